@@ -1,0 +1,72 @@
+// olvassi-cli: the money patch from the command line.
+//   olvassi-cli [--side ed|ucs|auto] FILE
+
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "core/money_patch.hpp"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: olvassi-cli [--side ed|ucs|auto] FILE\n"
+    "\n"
+    "Backs up the Earth 2140 saved game FILE beside itself (its name with the\n"
+    "last four characters replaced by .bak) and sets the money of one side.\n"
+    "\n"
+    "  --side ed     patch the ED money places\n"
+    "  --side ucs    patch the UCS money places\n"
+    "  --side auto   read the side from the saved game (the default)\n"
+    "  --help        show this text\n"
+    "\n"
+    "Prints each status text on its own line; exits 0 when the file was\n"
+    "patched, 1 when it was not, 2 on wrong usage.\n";
+
+int usageError(const std::string& message) {
+    std::cerr << "olvassi-cli: " << message << "\n" << kUsage;
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    olvassi::PatchMode mode = olvassi::PatchMode::AutoDetect;
+    std::string file;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (arg == "--side") {
+            if (i + 1 >= argc) return usageError("--side needs ed, ucs or auto");
+            const std::string side = argv[++i];
+            if (side == "ed") mode = olvassi::PatchMode::ED;
+            else if (side == "ucs") mode = olvassi::PatchMode::UCS;
+            else if (side == "auto") mode = olvassi::PatchMode::AutoDetect;
+            else return usageError("unknown side '" + side + "'");
+        } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
+            return usageError("unknown option '" + arg + "'");
+        } else {
+            if (arg == "--") {
+                if (i + 1 >= argc) break;
+                if (!file.empty() || i + 2 < argc) return usageError("only one FILE may be given");
+                file = argv[++i];
+                continue;
+            }
+            if (!file.empty()) return usageError("only one FILE may be given");
+            file = arg;
+        }
+    }
+    if (file.empty()) return usageError("no FILE given");
+
+    const auto outcome = olvassi::patchSavedGame(file, mode, [](const std::string& text) {
+        std::cout << text << "\n" << std::flush;
+    });
+    if (!outcome.patched()) {
+        std::cerr << olvassi::errorText(outcome) << "\n";
+        return 1;
+    }
+    return 0;
+}

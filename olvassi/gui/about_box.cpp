@@ -1,0 +1,58 @@
+#include "about_box.hpp"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "program_icon.hpp"
+
+namespace olvassi {
+
+namespace {
+
+// The box is laid out in dialog units of the 8-point System font, where one
+// unit is two pixels across and two pixels down.
+constexpr int kUnit = 2;
+
+QRect units(int x, int y, int width, int height) {
+    return {x * kUnit, y * kUnit, width * kUnit, height * kUnit};
+}
+
+struct CentredLine {
+    const char* text;
+    int y;
+};
+
+constexpr CentredLine kLines[] = {
+    {"Earth 21400(TM)", 13},
+    {"Money Cheater Program", 24},
+    {"Version 1.1", 35},
+};
+
+}  // namespace
+
+AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
+    setWindowTitle(QStringLiteral("About Pembrook"));
+    setModal(true);
+    setFixedSize(163 * kUnit, 121 * kUnit);
+    move(owner != nullptr ? owner->geometry().topLeft() + QPoint(22 * kUnit, 17 * kUnit) : QPoint(22 * kUnit, 17 * kUnit));
+
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("icon"));
+    icon->setGeometry(units(16, 15, 20, 20));
+    icon->setPixmap(programIcon().pixmap(32, 32));
+
+    for (const CentredLine& line : kLines) {
+        auto* label = new QLabel(QString::fromLatin1(line.text), this);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setGeometry(units(77, line.y, 60, 8));
+    }
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setGeometry(units(48, 99, 60, 13));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    // QDialog closes on Escape by rejecting.
+}
+
+}  // namespace olvassi

@@ -1,0 +1,158 @@
+#include "main_window.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPalette>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QWidget>
+
+#include "about_box.hpp"
+#include "program_icon.hpp"
+
+namespace olvassi {
+
+namespace {
+
+// The window system's dark grey stock brush.
+const QColor kDarkGrey(64, 64, 64);
+
+struct MenuItem {
+    const char* text;
+    int command;  // 0 for a separator
+};
+
+constexpr MenuItem kFileMenu[] = {
+    {"&Open (AutoDetect)", CmdOpenAuto},
+    {"&Open ED Saved Game...", CmdOpenEd},
+    {"O&pen UCS Saved Game...", CmdOpenUcs},
+    {nullptr, 0},
+    {"E&xit", CmdExit},
+    {"&About Olvassi...", CmdAbout},
+};
+
+QString dialogTitle(int command) {
+    switch (command) {
+        case CmdOpenAuto: return QStringLiteral("Open AUTODETECT File");
+        case CmdOpenEd: return QStringLiteral("Open ED File");
+        default: return QStringLiteral("Open UCS File");
+    }
+}
+
+PatchMode modeOf(int command) {
+    switch (command) {
+        case CmdOpenAuto: return PatchMode::AutoDetect;
+        case CmdOpenEd: return PatchMode::ED;
+        default: return PatchMode::UCS;
+    }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("Olvassi"));
+    setWindowIcon(programIcon());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(kOuterWidth, kOuterHeight);
+
+    auto* client = new QWidget(this);
+    client->setAutoFillBackground(true);
+    QPalette palette = client->palette();
+    palette.setColor(QPalette::Window, kDarkGrey);
+    client->setPalette(palette);
+    setCentralWidget(client);
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    for (const MenuItem& item : kFileMenu) {
+        if (item.text == nullptr) {
+            file->addSeparator();
+            continue;
+        }
+        QAction* action = file->addAction(QString::fromLatin1(item.text));
+        action->setData(item.command);
+        const int command = item.command;
+        connect(action, &QAction::triggered, this, [this, command] {
+            if (command == CmdExit) {
+                close();
+            } else if (command == CmdAbout) {
+                showAbout_(this);
+            } else {
+                runPatch(command);
+            }
+        });
+    }
+
+    statusBar()->setSizeGripEnabled(true);
+    setStatus(QStringLiteral("Ready"));
+
+    chooseFile_ = [this](const QString& title, const QString& startName) {
+        return defaultChooseFile(this, title, startName);
+    };
+    showMessage_ = [](const QString& caption, const QString& text) {
+        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+        box.exec();
+    };
+    showAbout_ = [](QWidget* owner) {
+        AboutBox box(owner);
+        box.exec();
+    };
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The window's size is its outer size: take the frame off the client.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isValid() && !frame.isEmpty()) {
+        setFixedSize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+    }
+}
+
+QString MainWindow::statusText() const { return statusBar()->currentMessage(); }
+
+QAction* MainWindow::commandAction(int command) const {
+    for (QAction* action : menuBar()->actions().front()->menu()->actions()) {
+        if (action->data().toInt() == command && !action->isSeparator()) return action;
+    }
+    return nullptr;
+}
+
+void MainWindow::setStatus(const QString& text) {
+    statusBar()->showMessage(text);
+    statusBar()->repaint();
+}
+
+QString MainWindow::defaultChooseFile(QWidget* owner, const QString& title, const QString& startName) {
+    QFileDialog dialog(owner, title, startName);
+    dialog.setNameFilters({QStringLiteral("earth2140 Saved Game (*.dat)"), QStringLiteral("All Files (*.*)")});
+    dialog.selectNameFilter(QStringLiteral("earth2140 Saved Game (*.dat)"));
+    dialog.setDefaultSuffix(QStringLiteral("DAT"));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!startName.isEmpty()) dialog.selectFile(startName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
+void MainWindow::runPatch(int command) {
+    setStatus(QStringLiteral("Open Menu Activated"));
+    const QString chosen = chooseFile_(dialogTitle(command), lastFileName_);
+    if (chosen.isEmpty()) {
+        setStatus(QStringLiteral("No Filename Selected"));
+        return;
+    }
+    lastFileName_ = chosen;
+
+    const PatchOutcome outcome = patchSavedGame(chosen.toStdString(), modeOf(command),
+                                                [this](const std::string& text) {
+                                                    setStatus(QString::fromStdString(text));
+                                                });
+    if (!outcome.patched()) {
+        showMessage_(QStringLiteral("OY!"), QString::fromStdString(errorText(outcome)));
+    }
+}
+
+}  // namespace olvassi

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "core/money_patch.hpp"
+#include "run_command.hpp"
+#include "temp_dir.hpp"
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::runCommand;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+testsupport::Bytes ucsSave() {
+    auto b = testsupport::patternedBytes(6000);
+    b[olvassi::kSideMarkerOffset] = 2;
+    return b;
+}
+
+TEST(OlvassiCli, PatchesAndPrintsEachStatusText) {
+    TempDir dir;
+    writeFile(dir / "GAME.DAT", ucsSave());
+    auto r = runCommand(OLVASSI_CLI, {(dir / "GAME.DAT").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "File [ GAME.bak ] backed up\nFile [ GAME.DAT ] modified (UCS)\n");
+
+    r = runCommand(OLVASSI_CLI, {"--side", "ed", (dir / "GAME.DAT").string()});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "File [ GAME.bak ] backed up\nFile [ GAME.DAT ] modified (ED)\n");
+}
+
+TEST(OlvassiCli, FailuresExitOneWithTheErrorText) {
+    TempDir dir;
+    auto r = runCommand(OLVASSI_CLI, {(dir / "MISSING.DAT").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "File [ MISSING.bak ] backed up\n");
+    EXPECT_EQ(r.err, "File Backup Failed!\n");
+
+    const auto shortSave = testsupport::patternedBytes(100);
+    writeFile(dir / "SHORT.DAT", shortSave);
+    r = runCommand(OLVASSI_CLI, {"--side", "ucs", (dir / "SHORT.DAT").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("too short"), std::string::npos);
+    EXPECT_EQ(readFile(dir / "SHORT.DAT"), shortSave);
+}
+
+TEST(OlvassiCli, WrongUsageExitsTwoAndHelpExitsZero) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"--side", "xyz", "F.DAT"}, {"--colour", "F.DAT"}, {"--side"},
+          {"A.DAT", "B.DAT"}}) {
+        const auto r = runCommand(OLVASSI_CLI, args);
+        EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_NE(r.err.find("usage:"), std::string::npos);
+    }
+    const auto help = runCommand(OLVASSI_CLI, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--side"), std::string::npos);
+}
+
+}  // namespace

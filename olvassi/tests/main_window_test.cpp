@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "gui/about_box.hpp"
+#include "gui/main_window.hpp"
+#include "temp_dir.hpp"
+
+namespace olvassi {
+namespace {
+
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+// Opens the File menu with a click on the menu bar and clicks the item of
+// `command`, as a user would.
+void clickMenuItem(MainWindow& window, int command) {
+    QMenuBar* bar = window.menuBar();
+    QAction* fileTitle = bar->actions().front();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileTitle).center());
+    QMenu* menu = fileTitle->menu();
+    ASSERT_TRUE(menu->isVisible());
+    QAction* item = window.commandAction(command);
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+}
+
+struct Recorder {
+    QStringList titles, startNames, statusWhileOpen, boxes;
+};
+
+void wire(MainWindow& window, Recorder& rec, const QString& answer) {
+    window.setFileChooser([&rec, &window, answer](const QString& title, const QString& start) {
+        rec.titles << title;
+        rec.startNames << start;
+        rec.statusWhileOpen << window.statusText();
+        return answer;
+    });
+    window.setMessageShower([&rec](const QString& caption, const QString& text) { rec.boxes << caption + "|" + text; });
+}
+
+TEST(OlvassiWindow, StartsReadyWithTheFileMenuInOrder) {
+    MainWindow window;
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Olvassi");
+    EXPECT_EQ(window.statusText(), "Ready");
+    EXPECT_EQ(window.frameGeometry().size(), QSize(350, 150));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+
+    QStringList texts;
+    QList<int> commands;
+    for (QAction* a : window.menuBar()->actions().front()->menu()->actions()) {
+        texts << (a->isSeparator() ? QString("-") : a->text());
+        commands << (a->isSeparator() ? 0 : a->data().toInt());
+    }
+    EXPECT_EQ(window.menuBar()->actions().front()->text(), "&File");
+    EXPECT_EQ(texts, QStringList({"&Open (AutoDetect)", "&Open ED Saved Game...", "O&pen UCS Saved Game...", "-",
+                                  "E&xit", "&About Olvassi..."}));
+    EXPECT_EQ(commands, QList<int>({103, 101, 102, 0, 105, 106}));
+}
+
+TEST(OlvassiWindow, PatchCommandsFollowTheStatusTextsAndRememberTheFile) {
+    TempDir dir;
+    const QString path = QString::fromStdString((dir / "M1.DAT").string());
+    auto save = testsupport::patternedBytes(6000);
+    save[kSideMarkerOffset] = 2;
+    writeFile(dir / "M1.DAT", save);
+
+    MainWindow window;
+    window.show();
+    Recorder rec;
+    wire(window, rec, path);
+    clickMenuItem(window, CmdOpenAuto);
+    EXPECT_EQ(window.statusText(), "File [ M1.DAT ] modified (UCS)");
+    clickMenuItem(window, CmdOpenEd);
+    EXPECT_EQ(window.statusText(), "File [ M1.DAT ] modified (ED)");
+
+    // Cancelled: nothing written, and the earlier path was offered again.
+    const auto beforeCancel = readFile(dir / "M1.DAT");
+    wire(window, rec, QString());
+    clickMenuItem(window, CmdOpenUcs);
+    EXPECT_EQ(window.statusText(), "No Filename Selected");
+    EXPECT_EQ(readFile(dir / "M1.DAT"), beforeCancel);
+
+    EXPECT_EQ(rec.titles, QStringList({"Open AUTODETECT File", "Open ED File", "Open UCS File"}));
+    EXPECT_EQ(rec.startNames, QStringList({"", path, path}));
+    EXPECT_EQ(rec.statusWhileOpen, QStringList(3, "Open Menu Activated"));
+    EXPECT_TRUE(rec.boxes.isEmpty());
+}
+
+TEST(OlvassiWindow, FailuresShowTheirOyBoxes) {
+    TempDir dir;
+    MainWindow window;
+    window.show();
+    Recorder rec;
+    wire(window, rec, QString::fromStdString((dir / "NOPE.DAT").string()));
+    clickMenuItem(window, CmdOpenEd);
+    EXPECT_EQ(window.statusText(), "File [ NOPE.bak ] backed up");
+    EXPECT_EQ(rec.boxes, QStringList({"OY!|File Backup Failed!"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(OlvassiWindow, AboutAndExit) {
+    MainWindow window;
+    window.show();
+    int aboutShown = 0;
+    window.setAboutShower([&](QWidget* owner) {
+        EXPECT_EQ(owner, &window);
+        ++aboutShown;
+    });
+    clickMenuItem(window, CmdAbout);
+    EXPECT_EQ(aboutShown, 1);
+    clickMenuItem(window, CmdExit);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(OlvassiAboutBox, ShowsItsLinesAndClosesOnEscapeAndOk) {
+    AboutBox box(nullptr);
+    EXPECT_EQ(box.windowTitle(), "About Pembrook");
+    EXPECT_EQ(box.size(), QSize(326, 242));
+    QStringList lines;
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) lines << label->text();
+    }
+    EXPECT_EQ(lines, QStringList({"Earth 21400(TM)", "Money Cheater Program", "Version 1.1"}));
+    EXPECT_FALSE(box.findChild<QLabel*>("icon")->pixmap().isNull());
+
+    box.show();
+    QTest::keyClick(&box, Qt::Key_Escape);
+    EXPECT_FALSE(box.isVisible());
+    box.show();
+    QTest::mouseClick(box.findChild<QPushButton*>("ok"), Qt::LeftButton);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace olvassi
