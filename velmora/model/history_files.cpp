@@ -1,0 +1,212 @@
+#include "history_files.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "common/little_endian.hpp"
+
+namespace velmora {
+
+namespace {
+
+// Player history entry layout.
+namespace ph {
+constexpr std::size_t DateByte6 = 0;
+constexpr std::size_t Team = 1;
+constexpr std::size_t OpensClub = 3;
+constexpr std::size_t Appearances = 11;
+constexpr std::size_t Goals = 12;
+constexpr std::size_t Assists = 13;
+constexpr std::size_t RatingTotal = 14;
+constexpr std::size_t ManOfTheMatch = 16;
+constexpr std::size_t YellowCards = 17;
+constexpr std::size_t RedCards = 18;
+constexpr std::size_t DisciplinePoints = 19;
+}  // namespace ph
+
+// Manager history entry layout.
+namespace mh {
+constexpr std::size_t Team = 0;
+constexpr std::size_t Kind = 2;
+constexpr std::size_t DateWord0Low = 3;
+constexpr std::size_t Day = 4;
+constexpr std::size_t Month = 5;
+constexpr std::size_t YearSince1900 = 6;
+constexpr std::size_t FirstNameCode = 7;
+constexpr std::size_t SurnameCode = 11;
+constexpr std::size_t OtherTeam = 15;
+}  // namespace mh
+
+// An open history file, held with an exclusive lock so that no other writer
+// that honours locks changes it meanwhile; closed on every path.
+class LockedFile {
+public:
+    explicit LockedFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+        if (fd_ < 0) {
+            error_ = std::strerror(errno);
+        } else if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            error_ = std::strerror(errno);
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~LockedFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+
+    [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
+    [[nodiscard]] const std::string& error() const { return error_; }
+
+    [[nodiscard]] bool readAt(std::uint8_t* data, std::size_t size, off_t offset) const {
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::pread(fd_, data + done, size - done, offset + static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    [[nodiscard]] bool writeAt(const std::uint8_t* data, std::size_t size, off_t offset) const {
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::pwrite(fd_, data + done, size - done, offset + static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    [[nodiscard]] off_t size() const {
+        struct stat st {};
+        return ::fstat(fd_, &st) == 0 ? st.st_size : -1;
+    }
+
+    [[nodiscard]] bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_ = -1;
+    std::string error_;
+};
+
+// Shifts a history record: the new entries in front, the newest old entries
+// after them, the oldest dropping off its end. The record is read and then
+// written whole, in one write at its place.
+HistoryWriteResult prependToRecord(const std::filesystem::path& path, std::uint64_t recordNo, std::size_t recordSize,
+                                   std::span<const std::uint8_t> front) {
+    const std::string name = path.filename().string();
+    LockedFile file(path);
+    if (!file.isOpen()) return {false, "cannot open " + name + ": " + file.error()};
+
+    const auto offset = static_cast<off_t>(recordNo * recordSize);
+    const off_t size = file.size();
+    if (size < 0 || offset + static_cast<off_t>(recordSize) > size) {
+        return {false, name + " holds no record " + std::to_string(recordNo)};
+    }
+
+    std::vector<std::uint8_t> record(recordSize);
+    std::copy(front.begin(), front.end(), record.begin());
+    if (!file.readAt(record.data() + front.size(), recordSize - front.size(), offset)) {
+        return {false, "cannot read " + name};
+    }
+    if (!file.writeAt(record.data(), recordSize, offset)) return {false, "cannot write " + name};
+    if (!file.close()) return {false, "cannot close " + name};
+    return {true, {}};
+}
+
+}  // namespace
+
+std::array<std::uint8_t, kPlayerHistoryEntrySize> encodePlayerHistoryLine(const PlayerHistoryLine& line) {
+    std::array<std::uint8_t, kPlayerHistoryEntrySize> b{};
+    b[ph::DateByte6] = line.DateByte6;
+    le::write<std::uint16_t>(b, ph::Team, line.Team);
+    b[ph::OpensClub] = line.OpensClub;
+    b[ph::Appearances] = line.Appearances;
+    b[ph::Goals] = line.Goals;
+    b[ph::Assists] = line.Assists;
+    le::write<std::uint16_t>(b, ph::RatingTotal, line.RatingTotal);
+    b[ph::ManOfTheMatch] = line.ManOfTheMatch;
+    b[ph::YellowCards] = line.YellowCards;
+    b[ph::RedCards] = line.RedCards;
+    b[ph::DisciplinePoints] = line.DisciplinePoints;
+    return b;
+}
+
+PlayerHistoryLine decodePlayerHistoryLine(const std::uint8_t* bytes) {
+    const std::span<const std::uint8_t> b(bytes, kPlayerHistoryEntrySize);
+    PlayerHistoryLine line;
+    line.DateByte6 = b[ph::DateByte6];
+    line.Team = le::read<std::uint16_t>(b, ph::Team);
+    line.OpensClub = b[ph::OpensClub];
+    line.Appearances = b[ph::Appearances];
+    line.Goals = b[ph::Goals];
+    line.Assists = b[ph::Assists];
+    line.RatingTotal = le::read<std::uint16_t>(b, ph::RatingTotal);
+    line.ManOfTheMatch = b[ph::ManOfTheMatch];
+    line.YellowCards = b[ph::YellowCards];
+    line.RedCards = b[ph::RedCards];
+    line.DisciplinePoints = b[ph::DisciplinePoints];
+    return line;
+}
+
+std::array<std::uint8_t, kManagerHistoryEntrySize> encodeManagerHistoryLine(const ManagerHistoryLine& line) {
+    std::array<std::uint8_t, kManagerHistoryEntrySize> b{};
+    le::write<std::uint16_t>(b, mh::Team, line.Team);
+    b[mh::Kind] = line.Kind;
+    b[mh::DateWord0Low] = line.DateWord0Low;
+    b[mh::Day] = line.Day;
+    b[mh::Month] = line.Month;
+    b[mh::YearSince1900] = line.YearSince1900;
+    le::write<std::int32_t>(b, mh::FirstNameCode, line.FirstNameCode);
+    le::write<std::int32_t>(b, mh::SurnameCode, line.SurnameCode);
+    le::write<std::int32_t>(b, mh::OtherTeam, line.OtherTeam);
+    return b;
+}
+
+ManagerHistoryLine decodeManagerHistoryLine(const std::uint8_t* bytes) {
+    const std::span<const std::uint8_t> b(bytes, kManagerHistoryEntrySize);
+    ManagerHistoryLine line;
+    line.Team = le::read<std::uint16_t>(b, mh::Team);
+    line.Kind = b[mh::Kind];
+    line.DateWord0Low = b[mh::DateWord0Low];
+    line.Day = b[mh::Day];
+    line.Month = b[mh::Month];
+    line.YearSince1900 = b[mh::YearSince1900];
+    line.FirstNameCode = le::read<std::int32_t>(b, mh::FirstNameCode);
+    line.SurnameCode = le::read<std::int32_t>(b, mh::SurnameCode);
+    line.OtherTeam = le::read<std::int32_t>(b, mh::OtherTeam);
+    return line;
+}
+
+HistoryWriteResult writePlayerHistory(const std::filesystem::path& path, std::uint32_t player,
+                                      const PlayerHistoryLine& newClub, const PlayerHistoryLine& closing) {
+    std::array<std::uint8_t, 2 * kPlayerHistoryEntrySize> front{};
+    const auto first = encodePlayerHistoryLine(newClub);
+    const auto second = encodePlayerHistoryLine(closing);
+    std::copy(first.begin(), first.end(), front.begin());
+    std::copy(second.begin(), second.end(), front.begin() + kPlayerHistoryEntrySize);
+    return prependToRecord(path, player, kPlayerHistoryRecordSize, front);
+}
+
+HistoryWriteResult writeManagerHistory(const std::filesystem::path& path, std::uint32_t manager,
+                                       const ManagerHistoryLine& line) {
+    return prependToRecord(path, manager, kManagerHistoryRecordSize, encodeManagerHistoryLine(line));
+}
+
+}  // namespace velmora

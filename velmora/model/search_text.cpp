@@ -1,0 +1,46 @@
+#include "search_text.hpp"
+
+namespace velmora {
+
+namespace {
+
+std::string_view trimSpaces(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+std::string upperCaseAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+std::vector<std::string> splitSearchText(std::string_view text) {
+    std::vector<std::string> words;
+    if (text.empty()) return words;
+    std::string_view rest = text;
+    for (std::size_t i = 0; i < kMaxSearchWords; ++i) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view word = rest.substr(0, comma).substr(0, kMaxSearchWordLength);
+        words.push_back(upperCaseAscii(trimSpaces(word)));
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return words;
+}
+
+bool matchesWords(std::string_view nameText, const std::vector<std::string>& words) {
+    if (nameText.empty() || words.empty()) return false;
+    const std::string upper = upperCaseAscii(nameText);
+    for (const std::string& word : words) {
+        if (!word.empty() && upper.find(word) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace velmora
