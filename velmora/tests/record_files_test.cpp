@@ -392,9 +392,7 @@ TEST(RecordFiles, TransferFiles) {
         EXPECT_EQ(rec.codes(), c.codes);
         ASSERT_EQ(rec.transfers.size(), c.entries.size());
         for (std::size_t i = 0; i < c.entries.size(); ++i) {
-            EXPECT_EQ(rec.transfers[i].OfferedPlayer, c.entries[i].OfferedPlayer);
-            EXPECT_EQ(rec.transfers[i].BidCount, c.entries[i].BidCount);
-            EXPECT_EQ(rec.transfers[i].Bids, c.entries[i].Bids);
+            EXPECT_EQ(rec.transfers[i], c.entries[i]);
             EXPECT_EQ(rec.reports[i + 1].value, static_cast<std::int64_t>(i + 1));
         }
         EXPECT_EQ(rec.reports.back().value, static_cast<std::int64_t>(c.entries.size()));
