@@ -45,6 +45,7 @@ struct TTransferEntry {
     std::uint16_t OfferedPlayer = 0;  // 0-based player record number
     std::array<TBid, kBidSlots> Bids{};
     std::uint8_t BidCount = 0;  // bids at or beyond this carry no meaning
+    friend bool operator==(const TTransferEntry&, const TTransferEntry&) = default;
 };
 
 struct TPlayerRecord {

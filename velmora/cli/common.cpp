@@ -1,0 +1,73 @@
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "cli/cli.hpp"
+
+namespace velmora::cli {
+
+std::string usageText() {
+    std::string text =
+        "usage: velmora-cli [--game DIR] [--slot N] COMMAND [ARGS...]\n"
+        "\n"
+        "Reads and edits the saved games of Championship Manager 2 in the game\n"
+        "folder DIR. Slots are numbered from 1.\n"
+        "\n"
+        "Commands:\n";
+    for (const Command& c : commandTable()) {
+        text += "  velmora-cli ";
+        text += c.synopsis;
+        text += "\n      ";
+        text += c.description;
+        text += "\n";
+    }
+    text +=
+        "\n"
+        "Options:\n"
+        "  --game DIR   the CM2 game folder\n"
+        "  --slot N     the save slot, 1-based\n"
+        "  --help       show this text\n"
+        "\n"
+        "Exits 0 on success, 1 when the command fails, 2 on wrong usage.\n";
+    return text;
+}
+
+GameFolder requireGameFolder(const CommandContext& ctx) {
+    if (!ctx.options.game) throw UsageError("--game DIR is required");
+    GameFolder folder;
+    if (!checkFolder(folder, *ctx.options.game))
+        throw CommandFailure("'" + *ctx.options.game + "': Invalid path specified. " +
+                             std::string(kInvalidFolderDetail));
+    return folder;
+}
+
+int requireSlot(const CommandContext& ctx, const GameFolder& folder) {
+    if (!ctx.options.slot) throw UsageError("--slot N is required");
+    const int slot = *ctx.options.slot;
+    if (!slotSelectable(folder, slot))
+        throw CommandFailure("slot " + std::to_string(slot) + " is not available (the folder has " +
+                             std::to_string(std::min(folder.SlotCount, kSlotButtonCount)) + " usable slots)");
+    return slot;
+}
+
+std::optional<unsigned long long> parseNumber(std::string_view text, unsigned long long max) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty()) return std::nullopt;
+    unsigned long long value = 0;
+    for (const char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (base == 16 && std::isxdigit(static_cast<unsigned char>(c)))
+            digit = std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+        if (digit < 0) return std::nullopt;
+        value = value * static_cast<unsigned long long>(base) + static_cast<unsigned long long>(digit);
+        if (value > max) return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,90 @@
+// velmora-cli: the saved-game editor of Championship Manager 2 from the
+// command line. See cli.hpp for the command structure and exit codes.
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+
+#include "cli/cli.hpp"
+#include "records/record_files.hpp"
+
+namespace {
+
+using namespace velmora::cli;
+
+int usageError(const std::string& message) {
+    std::cerr << "velmora-cli: " << message << "\n\n" << usageText();
+    return 2;
+}
+
+// Takes the value of an option given as "--name VALUE" or "--name=VALUE".
+bool optionValue(const std::string& arg, const std::string& name, int& i, int argc, char** argv,
+                 std::string& value) {
+    if (arg == name) {
+        if (i + 1 >= argc) throw UsageError(name + " needs a value");
+        value = argv[++i];
+        return true;
+    }
+    if (arg.rfind(name + "=", 0) == 0) {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandContext ctx{{}, {}, std::cout, std::cerr};
+    std::string commandName;
+    try {
+        bool optionsEnded = false;
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            std::string value;
+            if (optionsEnded) {
+                ctx.args.push_back(arg);
+            } else if (arg == "--") {
+                optionsEnded = true;
+            } else if (arg == "--help" || arg == "-h") {
+                std::cout << usageText();
+                return 0;
+            } else if (optionValue(arg, "--game", i, argc, argv, value)) {
+                ctx.options.game = value;
+            } else if (optionValue(arg, "--slot", i, argc, argv, value)) {
+                const auto slot = parseNumber(value, 1000000);
+                if (!slot || *slot < 1) throw UsageError("--slot needs a slot number from 1");
+                ctx.options.slot = static_cast<int>(*slot);
+            } else if (commandName.empty()) {
+                if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option '" + arg + "'");
+                commandName = arg;
+            } else {
+                ctx.args.push_back(arg);
+            }
+        }
+        if (commandName.empty() && !ctx.args.empty()) {
+            commandName = ctx.args.front();
+            ctx.args.erase(ctx.args.begin());
+        }
+        if (commandName.empty()) throw UsageError("no command given");
+        const auto commands = commandTable();
+        const auto command = std::find_if(commands.begin(), commands.end(),
+                                          [&](const Command& c) { return c.name == commandName; });
+        if (command == commands.end()) throw UsageError("unknown command '" + commandName + "'");
+        return command->run(ctx);
+    } catch (const UsageError& e) {
+        return usageError(e.what());
+    } catch (const CommandFailure& e) {
+        std::cout.flush();
+        std::cerr << "velmora-cli: " << e.what() << "\n";
+        return 1;
+    } catch (const velmora::RecordIoError& e) {
+        std::cout.flush();
+        std::cerr << "velmora-cli: cannot read the record file: " << e.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << "velmora-cli: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,420 @@
+#include "records/record_files.hpp"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <utility>
+
+#include "common/little_endian.hpp"
+
+namespace velmora {
+
+namespace {
+
+// The walk reads the file through a window of this size, so that a length
+// word costs no system call of its own.
+constexpr std::size_t kWindowSize = 64 * 1024;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f != nullptr) std::fclose(f);
+    }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens an existing file for reading and writing. No lock is taken, so other
+// programs may read and write it at the same time. Unbuffered: the walk keeps
+// its own window, and every write reaches the file at once.
+FileHandle openShared(const std::filesystem::path& path) {
+    if (path.empty()) return nullptr;
+    FileHandle f(std::fopen(path.c_str(), "r+b"));
+    if (f && std::setvbuf(f.get(), nullptr, _IONBF, 0) != 0) return nullptr;
+    return f;
+}
+
+bool seekTo(std::FILE* f, std::int64_t offset) {
+    return offset >= 0 && std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0;
+}
+
+bool readExactly(std::FILE* f, void* into, std::size_t n) {
+    return std::fread(into, 1, n, f) == n;
+}
+
+void report(const ProgressCallback& progress, ProgressPayload payload, std::int64_t value, ProgressCode code) {
+    if (progress) progress(payload, value, code);
+}
+
+}  // namespace
+
+// One open record file: the handle, the header count, the cursor (offset of
+// the next record and records read so far) and the read window of the walk.
+class RecordFile {
+public:
+    static std::unique_ptr<RecordFile> open(const std::filesystem::path& path, std::size_t countSize,
+                                            std::int64_t firstRecord) {
+        FileHandle f = openShared(path);
+        if (!f) return nullptr;
+        std::array<std::uint8_t, 4> header{};
+        if (!seekTo(f.get(), 0) || !readExactly(f.get(), header.data(), countSize)) return nullptr;
+        if (std::fseek(f.get(), 0, SEEK_END) != 0) return nullptr;
+        const long size = std::ftell(f.get());
+        if (size < 0) return nullptr;
+        auto file = std::unique_ptr<RecordFile>(new RecordFile);
+        file->handle_ = std::move(f);
+        file->count_ = countSize == 2 ? le::read<std::uint16_t>(header, 0) : le::read<std::uint32_t>(header, 0);
+        file->size_ = size;
+        file->next_ = firstRecord;
+        return file;
+    }
+
+    [[nodiscard]] std::uint32_t count() const { return count_; }
+    [[nodiscard]] std::int32_t recordsRead() const { return recordsRead_; }
+
+    // True when the cursor is at or beyond the end of the file.
+    [[nodiscard]] bool atEnd() const { return next_ >= size_; }
+
+    // Indexes the next record: walks `textFields` length words, then the data
+    // block. For name files `nameBlock` receives the 13-byte data block.
+    StepOutcome next(int textFields, std::size_t dataSize, TRecordLocator& locator,
+                     std::uint8_t* nameBlock) {
+        if (atEnd() || static_cast<std::uint32_t>(recordsRead_) >= count_) return StepOutcome::AtEnd;
+        std::int64_t offset = next_;
+        for (int i = 0; i < textFields; ++i) {
+            const std::uint8_t* word = fetch(offset, 2);
+            if (word == nullptr) return StepOutcome::Failed;
+            offset += 2 + le::read<std::uint16_t>(std::span<const std::uint8_t>(word, 2), 0);
+        }
+        if (offset > INT32_MAX) return StepOutcome::Failed;
+        locator.RecordStart = static_cast<std::int32_t>(next_);
+        locator.DataStart = static_cast<std::int32_t>(offset);
+        if (nameBlock != nullptr) {
+            const std::uint8_t* block = fetch(offset, dataSize);
+            if (block == nullptr) return StepOutcome::Failed;
+            std::copy_n(block, dataSize, nameBlock);
+        }
+        next_ = offset + static_cast<std::int64_t>(dataSize);
+        ++recordsRead_;
+        return StepOutcome::Indexed;
+    }
+
+    // Reads one text field at `offset`: its length word L, then L mod 256
+    // bytes; a short text read gives an empty text. Returns the offset of the
+    // next field (2 + the full L further on). Throws RecordIoError.
+    std::int64_t readText(std::int64_t offset, std::string* text) {
+        std::array<std::uint8_t, 2> word{};
+        if (!seekTo(handle_.get(), offset)) throw RecordIoError("cannot seek to a record text");
+        if (!readExactly(handle_.get(), word.data(), word.size()))
+            throw RecordIoError("cannot read the length of a record text");
+        const std::uint16_t length = le::read<std::uint16_t>(word, 0);
+        const std::size_t wanted = length % 256u;
+        std::array<char, 256> bytes{};
+        const std::size_t got = std::fread(bytes.data(), 1, wanted, handle_.get());
+        if (std::ferror(handle_.get()) != 0) {
+            std::clearerr(handle_.get());
+            throw RecordIoError("cannot read a record text");
+        }
+        if (text != nullptr) {
+            if (got == wanted) text->assign(bytes.data(), std::min(wanted, kShortStringMax));
+            else text->clear();
+        }
+        return offset + 2 + length;
+    }
+
+    bool readBlock(std::int32_t offset, std::uint8_t* into, std::size_t n) {
+        if (!seekTo(handle_.get(), offset) || !readExactly(handle_.get(), into, n)) {
+            std::clearerr(handle_.get());
+            return false;
+        }
+        return true;
+    }
+
+    bool writeBlock(std::int32_t offset, const std::uint8_t* from, std::size_t n) {
+        windowLength_ = 0;
+        const bool ok = seekTo(handle_.get(), offset) && std::fwrite(from, 1, n, handle_.get()) == n &&
+                        std::fflush(handle_.get()) == 0;
+        if (!ok) std::clearerr(handle_.get());
+        return ok;
+    }
+
+private:
+    RecordFile() = default;
+
+    // Gives `n` bytes at `offset` from the window, refilling it from there
+    // when they are not in it; null when the file does not hold them whole.
+    const std::uint8_t* fetch(std::int64_t offset, std::size_t n) {
+        if (offset >= windowStart_ &&
+            offset + static_cast<std::int64_t>(n) <= windowStart_ + static_cast<std::int64_t>(windowLength_))
+            return window_.data() + (offset - windowStart_);
+        if (window_.empty()) window_.resize(kWindowSize);
+        windowLength_ = 0;
+        if (!seekTo(handle_.get(), offset)) return nullptr;
+        windowStart_ = offset;
+        windowLength_ = std::fread(window_.data(), 1, window_.size(), handle_.get());
+        if (std::ferror(handle_.get()) != 0) {
+            std::clearerr(handle_.get());
+            windowLength_ = 0;
+            return nullptr;
+        }
+        return windowLength_ >= n ? window_.data() : nullptr;
+    }
+
+    FileHandle handle_;
+    std::uint32_t count_ = 0;
+    std::int64_t size_ = 0;
+    std::int64_t next_ = 0;
+    std::int32_t recordsRead_ = 0;
+    std::vector<std::uint8_t> window_;
+    std::int64_t windowStart_ = 0;
+    std::size_t windowLength_ = 0;
+};
+
+namespace {
+
+RecordStep stepRecord(std::unique_ptr<RecordFile>& file, int textFields, std::size_t dataSize) {
+    RecordStep step;
+    if (!file) {
+        step.outcome = StepOutcome::Failed;
+        step.number = -1;
+        return step;
+    }
+    step.outcome = file->next(textFields, dataSize, step.locator, nullptr);
+    if (step.outcome == StepOutcome::Failed) {
+        file.reset();
+        step.number = -1;
+        step.locator = {};
+    } else if (step.outcome == StepOutcome::Indexed) {
+        step.number = file->recordsRead();
+    } else {
+        step.number = file->recordsRead();
+        step.locator = {};
+    }
+    return step;
+}
+
+// Walks one open file to its end or count, reporting each record; returns
+// false when a step failed.
+bool walk(std::unique_ptr<RecordFile>& file, int textFields, std::size_t dataSize, ProgressCode indexed,
+          std::int64_t& running, const ProgressCallback& progress) {
+    while (file && !file->atEnd() && static_cast<std::uint32_t>(file->recordsRead()) < file->count()) {
+        const RecordStep step = stepRecord(file, textFields, dataSize);
+        if (step.outcome == StepOutcome::Failed) return false;
+        if (step.outcome == StepOutcome::AtEnd) break;
+        ++running;
+        report(progress, &step.locator, step.number, indexed);
+        report(progress, std::monostate{}, running, ProgressCode::RecordsIndexed);
+    }
+    return file != nullptr;
+}
+
+}  // namespace
+
+GameFiles::GameFiles() = default;
+GameFiles::~GameFiles() = default;
+GameFiles::GameFiles(GameFiles&&) noexcept = default;
+GameFiles& GameFiles::operator=(GameFiles&&) noexcept = default;
+
+std::optional<std::uint32_t> GameFiles::openPlayerFile(const std::filesystem::path& path) {
+    players_ = RecordFile::open(path, 2, kPlayerFirstRecord);
+    if (!players_) return std::nullopt;
+    return players_->count();
+}
+
+std::optional<std::uint32_t> GameFiles::openTeamFile(const std::filesystem::path& path) {
+    teams_ = RecordFile::open(path, 2, kTeamFirstRecord);
+    if (!teams_) return std::nullopt;
+    return teams_->count();
+}
+
+std::optional<std::uint32_t> GameFiles::openNameFile(const std::filesystem::path& path) {
+    names_ = RecordFile::open(path, 4, kNameFirstRecord);
+    if (!names_) return std::nullopt;
+    return names_->count();
+}
+
+RecordStep GameFiles::nextPlayer() { return stepRecord(players_, kPlayerTextFields, kPlayerDataSize); }
+
+RecordStep GameFiles::nextTeam() { return stepRecord(teams_, kTeamTextFields, kTeamDataSize); }
+
+NameStep GameFiles::nextName() {
+    NameStep step;
+    if (!names_) {
+        step.outcome = StepOutcome::Failed;
+        step.number = -1;
+        return step;
+    }
+    std::array<std::uint8_t, kNameDataSize> block{};
+    TRecordLocator locator;
+    step.outcome = names_->next(kNameTextFields, kNameDataSize, locator, block.data());
+    if (step.outcome == StepOutcome::Failed) {
+        names_.reset();
+        step.number = -1;
+        return step;
+    }
+    step.number = names_->recordsRead();
+    if (step.outcome == StepOutcome::Indexed) {
+        step.entry.RecordStart = locator.RecordStart;
+        step.entry.DataStart = locator.DataStart;
+        step.entry.NameId = le::read<std::uint32_t>(block, kNameIdOffset);
+        step.entry.NameCode = le::read<std::uint16_t>(block, kNameCodeOffset);
+    }
+    return step;
+}
+
+PlayerNames GameFiles::readPlayerNames(const TRecordLocator& locator) {
+    if (!players_) throw RecordIoError("the player file is not open");
+    PlayerNames names;
+    std::int64_t offset = players_->readText(locator.RecordStart, &names.FirstName);
+    players_->readText(offset, &names.Surname);
+    return names;
+}
+
+TeamNames GameFiles::readTeamNames(const TRecordLocator& locator) {
+    if (!teams_) throw RecordIoError("the team file is not open");
+    TeamNames names;
+    std::int64_t offset = teams_->readText(locator.RecordStart, &names.FullName);
+    offset = teams_->readText(offset, &names.TeamName);
+    offset = teams_->readText(offset, nullptr);
+    offset = teams_->readText(offset, nullptr);
+    offset = teams_->readText(offset, &names.City);
+    teams_->readText(offset, &names.Stadium);
+    return names;
+}
+
+bool GameFiles::readPlayer(const TRecordLocator& locator, TPlayerRecord& record) {
+    if (!players_) return false;
+    TPlayerRecord read;
+    try {
+        PlayerNames names = readPlayerNames(locator);
+        read.FirstName = std::move(names.FirstName);
+        read.Surname = std::move(names.Surname);
+    } catch (const RecordIoError&) {
+        return false;  // reported by the result, as every record read is
+    }
+    if (!players_->readBlock(locator.DataStart, read.Data.data(), read.Data.size())) return false;
+    record = std::move(read);
+    return true;
+}
+
+bool GameFiles::readTeam(const TRecordLocator& locator, TTeamRecord& record) {
+    if (!teams_) return false;
+    TTeamRecord read;
+    try {
+        TeamNames names = readTeamNames(locator);
+        read.TeamName = std::move(names.TeamName);
+        read.FullName = std::move(names.FullName);
+        read.City = std::move(names.City);
+        read.Stadium = std::move(names.Stadium);
+    } catch (const RecordIoError&) {
+        return false;
+    }
+    if (!teams_->readBlock(locator.DataStart, read.Data.data(), read.Data.size())) return false;
+    record = std::move(read);
+    return true;
+}
+
+bool GameFiles::writePlayer(const TRecordLocator& locator, const TPlayerRecord& record) {
+    return players_ && players_->writeBlock(locator.DataStart, record.Data.data(), record.Data.size());
+}
+
+bool GameFiles::writeTeam(const TRecordLocator& locator, const TTeamRecord& record) {
+    return teams_ && teams_->writeBlock(locator.DataStart, record.Data.data(), record.Data.size());
+}
+
+void GameFiles::closeGameFiles() {
+    players_.reset();
+    teams_.reset();
+}
+
+void GameFiles::closeNameFile() { names_.reset(); }
+
+bool GameFiles::playerFileOpen() const { return players_ != nullptr; }
+bool GameFiles::teamFileOpen() const { return teams_ != nullptr; }
+bool GameFiles::nameFileOpen() const { return names_ != nullptr; }
+
+bool GameFiles::loadPlayersAndTeams(const std::filesystem::path& playerPath,
+                                    const std::filesystem::path& teamPath, const ProgressCallback& progress) {
+    std::int64_t total = 0;
+    const auto playerCount = openPlayerFile(playerPath);
+    if (!playerCount) return false;
+    report(progress, std::monostate{}, *playerCount, ProgressCode::PlayerFileOpened);
+    total += *playerCount;
+    const auto teamCount = openTeamFile(teamPath);
+    if (!teamCount) return false;
+    report(progress, std::monostate{}, *teamCount, ProgressCode::TeamFileOpened);
+    total += *teamCount;
+
+    report(progress, std::monostate{}, total, ProgressCode::WalkStarted);
+    std::int64_t running = 0;
+    bool ok = walk(players_, kPlayerTextFields, kPlayerDataSize, ProgressCode::PlayerIndexed, running, progress);
+    report(progress, static_cast<std::int64_t>(*playerCount), running, ProgressCode::PlayerWalkEnded);
+    if (ok) {
+        const std::int64_t playersIndexed = running;
+        ok = walk(teams_, kTeamTextFields, kTeamDataSize, ProgressCode::TeamIndexed, running, progress);
+        report(progress, static_cast<std::int64_t>(*teamCount), running - playersIndexed,
+               ProgressCode::TeamWalkEnded);
+    }
+    report(progress, total, running, ProgressCode::WalkEnded);
+    return ok;
+}
+
+bool GameFiles::loadNames(const std::filesystem::path& path, const ProgressCallback& progress) {
+    const auto count = openNameFile(path);
+    if (!count) return false;
+    report(progress, std::monostate{}, *count, ProgressCode::NameFileOpened);
+    bool ok = true;
+    std::int64_t indexed = 0;
+    while (names_ && !names_->atEnd() && static_cast<std::uint32_t>(names_->recordsRead()) < names_->count()) {
+        const NameStep step = nextName();
+        if (step.outcome == StepOutcome::Failed) {
+            ok = false;
+            break;
+        }
+        if (step.outcome == StepOutcome::AtEnd) break;
+        ++indexed;
+        report(progress, &step.entry, step.number, ProgressCode::NameIndexed);
+    }
+    report(progress, static_cast<std::int64_t>(*count), indexed, ProgressCode::NameWalkEnded);
+    return ok;
+}
+
+TTransferEntry decodeTransferRecord(const std::uint8_t* record) {
+    const std::span<const std::uint8_t> bytes(record, kTransferRecordSize);
+    TTransferEntry entry;
+    entry.OfferedPlayer = le::read<std::uint16_t>(bytes, kTransferOfferedPlayerOffset);
+    // A count beyond the five slots would reach past the record: only the
+    // five slots exist, so the count is held to them.
+    entry.BidCount = static_cast<std::uint8_t>(
+        std::min<std::size_t>(bytes[kTransferBidCountOffset], kBidSlots));
+    for (std::size_t k = 0; k < entry.BidCount; ++k) {
+        const std::size_t slot = kTransferFirstBidOffset + kTransferBidSize * k;
+        entry.Bids[k].BiddingTeam = le::read<std::uint16_t>(bytes, slot + kBidTeamOffset);
+        entry.Bids[k].Value = le::read<std::uint32_t>(bytes, slot + kBidValueOffset);
+        entry.Bids[k].Flag = bytes[slot + kBidFlagOffset];
+    }
+    return entry;
+}
+
+bool loadTransfers(const std::filesystem::path& path, const ProgressCallback& progress) {
+    FileHandle f = openShared(path);
+    if (!f) return false;
+    std::array<std::uint8_t, 2> word{};
+    if (!seekTo(f.get(), kTransferCountOffset) || !readExactly(f.get(), word.data(), word.size())) return false;
+    const std::uint16_t count = le::read<std::uint16_t>(word, 0);
+    report(progress, std::monostate{}, count, ProgressCode::TransferCountRead);
+    bool ok = seekTo(f.get(), kTransferRecordsOffset);
+    std::int64_t read = 0;
+    std::array<std::uint8_t, kTransferRecordSize> record{};
+    for (std::int64_t i = 1; ok && i <= count; ++i) {
+        if (!readExactly(f.get(), record.data(), record.size())) {
+            ok = false;
+            break;
+        }
+        ++read;
+        const TTransferEntry entry = decodeTransferRecord(record.data());
+        report(progress, &entry, i, ProgressCode::TransferRead);
+    }
+    report(progress, read, count, ProgressCode::TransfersEnded);
+    return ok;
+}
+
+}  // namespace velmora
