@@ -173,6 +173,8 @@ void MainWin::loadFile(const QString& path) {
     if (openWin_) openWin_->hide();
     for (std::size_t row = 0; row < kStatCount; ++row) {
         statBoxes_[row]->setText(QString::fromStdString(statText(outcome.stats[row])));
+        // A three-digit stat may be wider than its box: show its start.
+        statBoxes_[row]->setCursorPosition(0);
     }
     save_->setEnabled(true);
 }

@@ -1,5 +1,6 @@
 #include "window_support.hpp"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,7 +10,9 @@ namespace quillet {
 
 MessageShower messageBoxShower(QWidget* owner) {
     return [owner](QMessageBox::Icon icon, const QString& caption, const QString& text) {
-        QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
+        // Over the chooser while it is shown, else over the owner.
+        QWidget* modal = QApplication::activeModalWidget();
+        QMessageBox box(icon, caption, text, QMessageBox::Ok, modal != nullptr ? modal : owner);
         box.exec();
     };
 }

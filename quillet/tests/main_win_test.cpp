@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -441,6 +442,25 @@ TEST(QuilletChooser, FolderAndDriveChangesListAnewAndDisableHackMe) {
     EXPECT_EQ(messages.back(), "The drive /no/such/volume is not ready.");
     EXPECT_EQ(files->count(), 1);
     EXPECT_EQ(files->item(0)->text(), "x.gcd");
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST(QuilletChooser, DrivesAreTheRootThenEachMountedFolderOnce) {
+    const QList<OpenWin::Drive> drives = OpenWin::mountedDrives();
+    ASSERT_FALSE(drives.isEmpty());
+    EXPECT_EQ(drives.front().rootPath, "/");
+    QStringList roots;
+    for (const OpenWin::Drive& drive : drives) {
+        EXPECT_TRUE(QFileInfo(drive.rootPath).isDir()) << drive.rootPath.toStdString();
+        EXPECT_TRUE(drive.label.startsWith(drive.rootPath));
+        EXPECT_FALSE(roots.contains(drive.rootPath)) << drive.rootPath.toStdString();
+        roots << drive.rootPath;
+    }
 }
 
 }  // namespace
