@@ -94,8 +94,11 @@ int main(int argc, char** argv) {
         wanted[*row] = stat;
     }
 
-    const quillet::FileOutcome read = quillet::readStats(*file);
-    if (!read.ok()) return failure(quillet::loadFailureMessage(read, *file));
+    // Printing only looks at the file, so a file that cannot be written can
+    // still be shown; setting stats needs it open for writing too.
+    const auto access = settings.empty() ? quillet::ReadAccess::ReadOnly : quillet::ReadAccess::ReadWrite;
+    const quillet::FileOutcome read = quillet::readStats(*file, access);
+    if (!read.ok()) return failure(quillet::loadFailureMessage(read, *file, access));
 
     if (settings.empty()) {
         for (std::size_t row = 0; row < quillet::kStatCount; ++row) {

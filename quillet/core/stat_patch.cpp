@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 
@@ -19,11 +20,19 @@ std::optional<std::uintmax_t> sizeOf(std::istream& file) {
     return static_cast<std::uintmax_t>(size);
 }
 
-// Opens an existing file for binary reading and writing; in|out neither
-// creates nor truncates. `reason` gets the system's reason on failure.
-bool openForReadWrite(std::fstream& file, const std::string& path, std::string& reason) {
+// Opens an existing file for binary reading and writing (in|out neither
+// creates nor truncates), or for reading only. `reason` gets the system's
+// reason on failure.
+bool openFile(std::fstream& file, const std::string& path, ReadAccess access, std::string& reason) {
+    // A folder opens for reading on some systems; it is no character file.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        reason = "it is a folder";
+        return false;
+    }
     errno = 0;
-    file.open(path, std::ios::in | std::ios::out | std::ios::binary);
+    const auto mode = access == ReadAccess::ReadWrite ? std::ios::in | std::ios::out : std::ios::in;
+    file.open(path, mode | std::ios::binary);
     if (file.is_open()) return true;
     if (errno != 0) reason = std::strerror(errno);
     return false;
@@ -82,10 +91,10 @@ FileOutcome writeStatsTo(std::iostream& file, const Stats& stats, const StatWrit
     return outcome;
 }
 
-FileOutcome readStats(const std::string& path) {
+FileOutcome readStats(const std::string& path, ReadAccess access) {
     std::fstream file;
     std::string reason;
-    if (!openForReadWrite(file, path, reason)) {
+    if (!openFile(file, path, access, reason)) {
         FileOutcome outcome = failure(FileOutcome::Kind::OpenFailed);
         outcome.reason = reason;
         return outcome;
@@ -96,7 +105,7 @@ FileOutcome readStats(const std::string& path) {
 FileOutcome writeStats(const std::string& path, const Stats& stats, const StatWritten& written) {
     std::fstream file;
     std::string reason;
-    if (!openForReadWrite(file, path, reason)) {
+    if (!openFile(file, path, ReadAccess::ReadWrite, reason)) {
         FileOutcome outcome = failure(FileOutcome::Kind::OpenFailed);
         outcome.reason = reason;
         return outcome;
@@ -147,13 +156,13 @@ std::string badStatMessage(std::size_t row, std::string_view text) {
 
 namespace {
 
-std::string failureMessage(const FileOutcome& outcome, const std::string& path, bool saving) {
+std::string failureMessage(const FileOutcome& outcome, const std::string& path, bool saving, bool readOnly) {
     using Kind = FileOutcome::Kind;
     const std::string untouched = saving ? "Nothing was written." : "The file was not loaded.";
     switch (outcome.kind) {
         case Kind::Done: return {};
         case Kind::OpenFailed:
-            return "Cannot open the character file\n" + path + "\nfor reading and writing" +
+            return "Cannot open the character file\n" + path + (readOnly ? "\nfor reading" : "\nfor reading and writing") +
                    (outcome.reason.empty() ? std::string() : " (" + outcome.reason + ")") + ".\n" + untouched;
         case Kind::TooShort:
             return "The file\n" + path + "\nholds only " + std::to_string(outcome.fileSize) +
@@ -170,12 +179,12 @@ std::string failureMessage(const FileOutcome& outcome, const std::string& path, 
 
 }  // namespace
 
-std::string loadFailureMessage(const FileOutcome& outcome, const std::string& path) {
-    return failureMessage(outcome, path, false);
+std::string loadFailureMessage(const FileOutcome& outcome, const std::string& path, ReadAccess access) {
+    return failureMessage(outcome, path, false, access == ReadAccess::ReadOnly);
 }
 
 std::string saveFailureMessage(const FileOutcome& outcome, const std::string& path) {
-    return failureMessage(outcome, path, true);
+    return failureMessage(outcome, path, true, false);
 }
 
 }  // namespace quillet

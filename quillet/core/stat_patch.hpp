@@ -58,7 +58,7 @@ inline constexpr std::string_view kHackedText = "Character hacked successfully!"
 struct FileOutcome {
     enum class Kind {
         Done,        // all seven bytes read (stats holds them) or written
-        OpenFailed,  // the file cannot be opened for reading and writing; untouched
+        OpenFailed,  // the file cannot be opened (for reading and writing); untouched
         TooShort,    // the file holds fewer than 32 bytes; untouched
         ReadFailed,  // reading a stat byte failed after opening; untouched
         WriteFailed, // writing or closing failed after opening: the file may be
@@ -75,9 +75,14 @@ struct FileOutcome {
 // Called after the byte of table row `row` has been handed to the file.
 using StatWritten = std::function<void(std::size_t row)>;
 
-// Opens the character file at `path` for binary reading and writing and
-// reads the seven stat bytes in table order.
-[[nodiscard]] FileOutcome readStats(const std::string& path);
+// How a file is opened for reading its stats: for reading and writing, so
+// that a file the stats could not be saved to is refused at once, or for
+// reading only, to look at a file that is not to be changed.
+enum class ReadAccess { ReadWrite, ReadOnly };
+
+// Opens the character file at `path` (for binary reading and writing unless
+// told otherwise) and reads the seven stat bytes in table order.
+[[nodiscard]] FileOutcome readStats(const std::string& path, ReadAccess access = ReadAccess::ReadWrite);
 
 // Opens the character file at `path` for binary reading and writing and
 // writes the seven bytes in table order, calling `written` after each. A file
@@ -115,7 +120,8 @@ struct ParsedStats {
 
 // The message for a failed read (a load) or write (a save) of `path`; empty
 // for Done.
-[[nodiscard]] std::string loadFailureMessage(const FileOutcome& outcome, const std::string& path);
+[[nodiscard]] std::string loadFailureMessage(const FileOutcome& outcome, const std::string& path,
+                                             ReadAccess access = ReadAccess::ReadWrite);
 [[nodiscard]] std::string saveFailureMessage(const FileOutcome& outcome, const std::string& path);
 
 }  // namespace quillet

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "run_command.hpp"
 #include "temp_dir.hpp"
 
@@ -76,6 +79,23 @@ TEST(QuilletCli, RefusalsExitOneAndWriteNothing) {
         EXPECT_EQ(readFile(dir / "SHORT.GCD"), testsupport::patternedBytes(31));
         EXPECT_FALSE(std::filesystem::exists(dir / "MISSING.GCD"));
     }
+}
+
+TEST(QuilletCli, AFileThatCannotBeWrittenIsShownButNotSet) {
+    // The running test program can be read but not opened for writing.
+    TempDir dir;
+    std::filesystem::create_symlink("/proc/self/exe", dir / "RUNNING.GCD");
+    auto r = runCommand(QUILLET_CLI, {(dir / "RUNNING.GCD").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 7);
+    r = runCommand(QUILLET_CLI, {(dir / "RUNNING.GCD").string(), "Luck=1"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("for reading and writing"), std::string::npos) << r.err;
+
+    std::filesystem::create_directory(dir / "FOLDER.GCD");
+    r = runCommand(QUILLET_CLI, {(dir / "FOLDER.GCD").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
 }
 
 TEST(QuilletCli, WrongUsageExitsTwoAndHelpExitsZero) {

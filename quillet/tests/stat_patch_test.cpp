@@ -208,6 +208,16 @@ TEST(UnopenableFiles, AreOpenFailuresThatCreateAndChangeNothing) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "MISSING.GCD"));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "FOLDER.GCD"));
+
+    // Opened for reading only, a file that cannot be written still shows its
+    // stats; one that cannot be opened at all is named as such.
+    EXPECT_TRUE(readStats((dir / "RUNNING.GCD").string(), ReadAccess::ReadOnly).ok());
+    EXPECT_EQ(readStats((dir / "FOLDER.GCD").string(), ReadAccess::ReadOnly).reason, "it is a folder");
+    const FileOutcome missing = readStats((dir / "MISSING.GCD").string(), ReadAccess::ReadOnly);
+    EXPECT_EQ(missing.kind, FileOutcome::Kind::OpenFailed);
+    const std::string message = loadFailureMessage(missing, "M.GCD", ReadAccess::ReadOnly);
+    EXPECT_NE(message.find("M.GCD\nfor reading (No such file or directory).\nThe file was not loaded."), std::string::npos)
+        << message;
 }
 
 // A stream over a buffer that reads normally but refuses every write, as a
