@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "run_command.hpp"
+#include "temp_dir.hpp"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::readFile;
+using testsupport::runCommand;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+Bytes characterFile() {
+    Bytes b = testsupport::patternedBytes(80);
+    const std::uint8_t stats[] = {5, 6, 7, 8, 9, 10, 4};
+    for (std::size_t row = 0; row < 7; ++row) b[7 + 4 * row] = stats[row];
+    return b;
+}
+
+TEST(QuilletCli, PrintsTheSevenStatsInTableOrder) {
+    TempDir dir;
+    writeFile(dir / "HERO.GCD", characterFile());
+    const auto r = runCommand(QUILLET_CLI, {(dir / "HERO.GCD").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Strength=5\nPerception=6\nEndurance=7\nCharisma=8\nIntelligence=9\nAgility=10\nLuck=4\n");
+    EXPECT_EQ(readFile(dir / "HERO.GCD"), characterFile());
+}
+
+TEST(QuilletCli, SetsTheNamedStatsAndKeepsTheOthers) {
+    TempDir dir;
+    const auto path = (dir / "HERO.GCD").string();
+    writeFile(path, characterFile());
+    auto r = runCommand(QUILLET_CLI, {path, "Luck=200", "Strength= 10 ", "Agility=007"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Character hacked successfully!\n");
+
+    Bytes expected = characterFile();
+    expected[7] = 10;
+    expected[27] = 7;
+    expected[31] = 200;
+    EXPECT_EQ(readFile(path), expected);
+
+    r = runCommand(QUILLET_CLI, {path});
+    EXPECT_EQ(r.out, "Strength=10\nPerception=6\nEndurance=7\nCharisma=8\nIntelligence=9\nAgility=7\nLuck=200\n");
+}
+
+TEST(QuilletCli, RefusalsExitOneAndWriteNothing) {
+    struct Case {
+        std::string file;  // name inside the test folder
+        std::vector<std::string> settings;
+        std::string errorPart;
+    };
+    const std::vector<Case> cases = {
+        {"HERO.GCD", {"Strength=1", "Agility=256"}, "Agility: \"256\" is not a stat value"},
+        {"HERO.GCD", {"Luck=x", "Strength=1"}, "Luck: \"x\" is not a stat value"},
+        {"HERO.GCD", {"Charisma=-1"}, "Charisma: \"-1\""},
+        {"HERO.GCD", {"Strength=1", "Speed=5"}, "unknown stat 'Speed'"},
+        {"HERO.GCD", {"luck=5"}, "unknown stat 'luck'"},
+        {"SHORT.GCD", {}, "holds only 31 bytes"},
+        {"SHORT.GCD", {"Luck=1"}, "holds only 31 bytes"},
+        {"MISSING.GCD", {}, "Cannot open the character file"},
+        {"MISSING.GCD", {"Luck=1"}, "Cannot open the character file"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeFile(dir / "HERO.GCD", characterFile());
+        writeFile(dir / "SHORT.GCD", testsupport::patternedBytes(31));
+        std::vector<std::string> args{(dir / c.file).string()};
+        args.insert(args.end(), c.settings.begin(), c.settings.end());
+        const auto r = runCommand(QUILLET_CLI, args);
+        EXPECT_EQ(r.exitCode, 1) << c.errorPart;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(dir / "HERO.GCD"), characterFile());
+        EXPECT_EQ(readFile(dir / "SHORT.GCD"), testsupport::patternedBytes(31));
+        EXPECT_FALSE(std::filesystem::exists(dir / "MISSING.GCD"));
+    }
+}
+
+TEST(QuilletCli, AFileThatCannotBeWrittenIsShownButNotSet) {
+    // The running test program can be read but not opened for writing.
+    TempDir dir;
+    std::filesystem::create_symlink("/proc/self/exe", dir / "RUNNING.GCD");
+    auto r = runCommand(QUILLET_CLI, {(dir / "RUNNING.GCD").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 7);
+    r = runCommand(QUILLET_CLI, {(dir / "RUNNING.GCD").string(), "Luck=1"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("for reading and writing"), std::string::npos) << r.err;
+
+    std::filesystem::create_directory(dir / "FOLDER.GCD");
+    r = runCommand(QUILLET_CLI, {(dir / "FOLDER.GCD").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(QuilletCli, WrongUsageExitsTwoAndHelpExitsZero) {
+    TempDir dir;
+    const auto path = (dir / "HERO.GCD").string();
+    writeFile(path, characterFile());
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--bogus", path}, {path, "Strength"},
+                                                 {path, "Strength=1", "Strength=2"}}) {
+        const auto r = runCommand(QUILLET_CLI, args);
+        EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args.back());
+        EXPECT_NE(r.err.find("usage:"), std::string::npos);
+    }
+    EXPECT_EQ(readFile(path), characterFile());
+    const auto help = runCommand(QUILLET_CLI, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Name=Value"), std::string::npos);
+}
+
+}  // namespace
