@@ -74,12 +74,12 @@ struct FieldInfo {
 };
 
 template <typename T>
-[[nodiscard]] constexpr FieldInfo editable(std::string_view name, FieldAt<T> f, std::int64_t min, std::int64_t max) {
+[[nodiscard]] constexpr FieldInfo editableField(std::string_view name, FieldAt<T> f, std::int64_t min, std::int64_t max) {
     return FieldInfo{name, f.Offset, fieldTypeOf<T>(), min, max, true};
 }
 
 template <typename T>
-[[nodiscard]] constexpr FieldInfo readOnly(std::string_view name, FieldAt<T> f) {
+[[nodiscard]] constexpr FieldInfo readOnlyField(std::string_view name, FieldAt<T> f) {
     return FieldInfo{name, f.Offset, fieldTypeOf<T>(), std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
                      false};
 }
@@ -89,6 +89,12 @@ template <typename T>
 // callers check the limits first.
 [[nodiscard]] std::int64_t readField(std::span<const std::uint8_t> block, const FieldInfo& info);
 void writeField(std::span<std::uint8_t> block, const FieldInfo& info, std::int64_t value);
+
+// A stored value as a value cell shows it: limited to the field's range
+// (the stored byte keeps its value).
+[[nodiscard]] constexpr std::int64_t shownValue(const FieldInfo& info, std::int64_t value) {
+    return value < info.Min ? info.Min : value > info.Max ? info.Max : value;
+}
 
 // Raises `value` to `lo`, then caps it at `hi` (so `hi` wins when the two
 // cross, as the game's own bounds can for unusual game years).

@@ -12,58 +12,58 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::array kPlayerFields = {
-    readOnly("FirstNameNo", PlayerField::FirstNameNo),
-    readOnly("SurnameNo", PlayerField::SurnameNo),
-    readOnly("NationTeam", PlayerField::NationTeam),
-    editable("IntCaps", PlayerField::IntCaps, 0, 1000),
-    editable("IntGoals", PlayerField::IntGoals, 0, 255),
-    readOnly("ClubTeam", PlayerField::ClubTeam),
-    editable("Happiness", PlayerField::Happiness, 0, 100),
-    editable("BirthDay", PlayerField::BirthDay, 1, 31),
-    editable("BirthMonth", PlayerField::BirthMonth, 1, 12),
-    editable("BirthYear", PlayerField::BirthYear, 0, 255),
-    editable("Ability", PlayerField::Ability, 0, 200),
-    editable("Potential", PlayerField::Potential, 0, 200),
-    editable("Reputation", PlayerField::Reputation, 0, 200),
-    editable("Talent", PlayerField::Talent, 0, 200),
-    editable("AskingPrice", PlayerField::AskingPrice, 0, kAskingPriceMax),
-    editable("TransferStatus", PlayerField::TransferStatus, 0, kTransferStatusMax),
-    readOnly("LoanTeam", PlayerField::LoanTeam),
-    readOnly("OnLoan", PlayerField::OnLoan),
-    editable("Fitness", PlayerField::Fitness, 0, 100),
-    editable("FitnessScale", PlayerField::FitnessScale, 100, 10000),
-    readOnly("Injury1", PlayerField::Injury1),
-    readOnly("Injury2", PlayerField::Injury2),
-    readOnly("Injury3", PlayerField::Injury3),
-    editable("DomesticBans", PlayerField::DomesticBans, 0, kBansMax),
-    editable("RegionalBans", PlayerField::RegionalBans, 0, kBansMax),
-    editable("InternationalBans", PlayerField::InternationalBans, 0, kBansMax),
-    editable("Morale", PlayerField::Morale, 0, kSkillMax),
-    editable("DisciplinePoints", PlayerField::DisciplinePoints, 0, 200),
-    readOnly("Form", PlayerField::Form),
+    readOnlyField("FirstNameNo", PlayerField::FirstNameNo),
+    readOnlyField("SurnameNo", PlayerField::SurnameNo),
+    readOnlyField("NationTeam", PlayerField::NationTeam),
+    editableField("IntCaps", PlayerField::IntCaps, 0, 1000),
+    editableField("IntGoals", PlayerField::IntGoals, 0, 255),
+    readOnlyField("ClubTeam", PlayerField::ClubTeam),
+    editableField("Happiness", PlayerField::Happiness, 0, 100),
+    editableField("BirthDay", PlayerField::BirthDay, 1, 31),
+    editableField("BirthMonth", PlayerField::BirthMonth, 1, 12),
+    editableField("BirthYear", PlayerField::BirthYear, 0, 255),
+    editableField("Ability", PlayerField::Ability, 0, 200),
+    editableField("Potential", PlayerField::Potential, 0, 200),
+    editableField("Reputation", PlayerField::Reputation, 0, 200),
+    editableField("Talent", PlayerField::Talent, 0, 200),
+    editableField("AskingPrice", PlayerField::AskingPrice, 0, kAskingPriceMax),
+    editableField("TransferStatus", PlayerField::TransferStatus, 0, kTransferStatusMax),
+    readOnlyField("LoanTeam", PlayerField::LoanTeam),
+    readOnlyField("OnLoan", PlayerField::OnLoan),
+    editableField("Fitness", PlayerField::Fitness, 0, 100),
+    editableField("FitnessScale", PlayerField::FitnessScale, 100, 10000),
+    readOnlyField("Injury1", PlayerField::Injury1),
+    readOnlyField("Injury2", PlayerField::Injury2),
+    readOnlyField("Injury3", PlayerField::Injury3),
+    editableField("DomesticBans", PlayerField::DomesticBans, 0, kBansMax),
+    editableField("RegionalBans", PlayerField::RegionalBans, 0, kBansMax),
+    editableField("InternationalBans", PlayerField::InternationalBans, 0, kBansMax),
+    editableField("Morale", PlayerField::Morale, 0, kSkillMax),
+    editableField("DisciplinePoints", PlayerField::DisciplinePoints, 0, 200),
+    readOnlyField("Form", PlayerField::Form),
 };
 
 constexpr std::array kContractFields = {
-    editable("Wages", ContractField::Wages, kWagesMin, kWagesMax),
-    readOnly("ContractWord2", ContractField::ContractWord2),
-    readOnly("StartDay", ContractField::StartDay),
-    readOnly("StartMonth", ContractField::StartMonth),
-    readOnly("StartYear", ContractField::StartYear),
-    editable("ExpiryDay", ContractField::ExpiryDay, 1, 31),
-    editable("ExpiryMonth", ContractField::ExpiryMonth, 1, 12),
-    editable("ExpiryYear", ContractField::ExpiryYear, 0, 255),
-    readOnly("NoContract", ContractField::NoContract),
-    readOnly("ContractStatus", ContractField::ContractStatus),
+    editableField("Wages", ContractField::Wages, kWagesMin, kWagesMax),
+    readOnlyField("ContractWord2", ContractField::ContractWord2),
+    readOnlyField("StartDay", ContractField::StartDay),
+    readOnlyField("StartMonth", ContractField::StartMonth),
+    readOnlyField("StartYear", ContractField::StartYear),
+    editableField("ExpiryDay", ContractField::ExpiryDay, 1, 31),
+    editableField("ExpiryMonth", ContractField::ExpiryMonth, 1, 12),
+    editableField("ExpiryYear", ContractField::ExpiryYear, 0, 255),
+    readOnlyField("NoContract", ContractField::NoContract),
+    readOnlyField("ContractStatus", ContractField::ContractStatus),
 };
 
 constexpr std::array kStatLineFields = {
-    editable("Apps", StatField::Apps, 0, 50),
-    editable("Goals", StatField::Goals, 0, 200),
-    editable("Assists", StatField::Assists, 0, 200),
-    editable("RatingTotal", StatField::RatingTotal, 1, 500),
-    editable("MoM", StatField::MoM, 0, 50),
-    editable("Yellow", StatField::Yellow, 0, 50),
-    editable("Red", StatField::Red, 0, 50),
+    editableField("Apps", StatField::Apps, 0, 50),
+    editableField("Goals", StatField::Goals, 0, 200),
+    editableField("Assists", StatField::Assists, 0, 200),
+    editableField("RatingTotal", StatField::RatingTotal, 1, 500),
+    editableField("MoM", StatField::MoM, 0, 50),
+    editableField("Yellow", StatField::Yellow, 0, 50),
+    editableField("Red", StatField::Red, 0, 50),
 };
 
 constexpr std::array<SkillInfo, 23> kSkills = {{
@@ -407,6 +407,11 @@ std::string askingPriceText(const TPlayerRecord& player) {
 
 std::string wagesText(const PlayerData& data) { return poundsText(get(data, PlayerField::Wages)); }
 
+std::uint8_t skipFreeTransfer(std::uint8_t chosen, std::uint8_t before) {
+    if (chosen != kOnFreeTransfer) return chosen;
+    return before < kOnFreeTransfer ? std::uint8_t{5} : std::uint8_t{3};
+}
+
 std::string_view transferStatusText(int status) {
     if (status < 0 || status >= static_cast<int>(kTransferStatusTexts.size())) return {};
     return kTransferStatusTexts[static_cast<std::size_t>(status)];
@@ -484,6 +489,16 @@ std::string averageRating(const TStatLine& line) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%2.2f", static_cast<double>(line.RatingTotal) / line.Apps);
     return buffer;
+}
+
+void recomputeRatingTotal(PlayerData& data, std::size_t statLineBase) {
+    const auto apps = get(data, at(statLineBase, StatField::Apps));
+    const auto total = get(data, at(statLineBase, StatField::RatingTotal));
+    std::uint16_t result = total;
+    if (apps == 0) result = 0;
+    else if (total > 10 * apps) result = static_cast<std::uint16_t>(10 * apps);
+    else if (total == 0) result = 6;
+    set(data, at(statLineBase, StatField::RatingTotal), result);
 }
 
 std::pair<int, int> ratingTotalRange(int apps) { return {1, 10 * apps}; }

@@ -261,6 +261,9 @@ bool offerContract(TPlayerRecord& player, GameDay game);
 [[nodiscard]] std::string askingPriceText(const TPlayerRecord& player);
 // "£ 12,000": the wages as shown on the contract page.
 [[nodiscard]] std::string wagesText(const PlayerData& data);
+// A status chosen in the editor never becomes 4 (on a free transfer): a
+// step onto 4 goes on to 5 from below and back to 3 from above.
+[[nodiscard]] std::uint8_t skipFreeTransfer(std::uint8_t chosen, std::uint8_t before);
 // TransferStatus 0..5 as text; an out-of-range value gives an empty text.
 [[nodiscard]] std::string_view transferStatusText(int status);
 
@@ -290,6 +293,10 @@ void fixInjury(PlayerData& data);
 
 // RatingTotal / Apps as "%2.2f", "--" without appearances.
 [[nodiscard]] std::string averageRating(const TStatLine& line);
+// After Apps or RatingTotal of a line was edited: without appearances the
+// total is 0; with them, an average above 10 becomes 10 and a total of 0
+// becomes 6.
+void recomputeRatingTotal(PlayerData& data, std::size_t statLineBase);
 // The range of RatingTotal for a line with `apps` appearances (1 .. 10 x apps).
 [[nodiscard]] std::pair<int, int> ratingTotalRange(int apps);
 

@@ -13,17 +13,17 @@ constexpr std::int64_t kKitFirst = kColourBase;
 constexpr std::int64_t kKitLast = kColourBase + kColourCount - 1;
 
 constexpr std::array kTeamFields = {
-    readOnly("ManagerNo", TeamField::ManagerNo),
-    editable("HomeShirt", TeamField::HomeShirt, kKitFirst, kKitLast),
-    editable("HomeShorts", TeamField::HomeShorts, kKitFirst, kKitLast),
-    editable("AwayShirt", TeamField::AwayShirt, kKitFirst, kKitLast),
-    editable("AwayShorts", TeamField::AwayShorts, kKitFirst, kKitLast),
-    editable("Standard", TeamField::Standard, 0, 255),
-    editable("Blend", TeamField::Blend, 0, 255),
-    editable("StadiumCapacity", TeamField::StadiumCapacity, 0, kCapacityMax),
-    editable("SeatingCapacity", TeamField::SeatingCapacity, 0, kCapacityMax),
-    readOnly("BalanceBase", TeamField::BalanceBase),
-    readOnly("SquadCount", TeamField::SquadCount),
+    readOnlyField("ManagerNo", TeamField::ManagerNo),
+    editableField("HomeShirt", TeamField::HomeShirt, kKitFirst, kKitLast),
+    editableField("HomeShorts", TeamField::HomeShorts, kKitFirst, kKitLast),
+    editableField("AwayShirt", TeamField::AwayShirt, kKitFirst, kKitLast),
+    editableField("AwayShorts", TeamField::AwayShorts, kKitFirst, kKitLast),
+    editableField("Standard", TeamField::Standard, 0, 255),
+    editableField("Blend", TeamField::Blend, 0, 255),
+    editableField("StadiumCapacity", TeamField::StadiumCapacity, 0, kCapacityMax),
+    editableField("SeatingCapacity", TeamField::SeatingCapacity, 0, kCapacityMax),
+    readOnlyField("BalanceBase", TeamField::BalanceBase),
+    readOnlyField("SquadCount", TeamField::SquadCount),
 };
 
 constexpr std::int32_t kSmallItemMax = 50000000;

@@ -318,6 +318,40 @@ TEST(PlayerTexts, AverageRating) {
     EXPECT_EQ(averageRating(TStatLine{.Apps = 2, .RatingTotal = 20}), "10.00");
 }
 
+TEST(PlayerEdits, RatingTotalFollowsAppearances) {
+    struct Case {
+        int apps, total, expect;
+    };
+    const Case cases[] = {{5, 0, 6}, {4, 0, 6}, {0, 30, 0}, {0, 0, 0}, {2, 25, 20}, {3, 17, 17}, {1, 10, 10}};
+    for (const auto& c : cases) {
+        PlayerData d = patterned();
+        const PlayerData before = d;
+        set(d, at(PlayerField::RegionalStats, StatField::Apps), static_cast<std::uint8_t>(c.apps));
+        set(d, at(PlayerField::RegionalStats, StatField::RatingTotal), static_cast<std::uint16_t>(c.total));
+        recomputeRatingTotal(d, PlayerField::RegionalStats);
+        EXPECT_EQ(get(d, at(PlayerField::RegionalStats, StatField::RatingTotal)), c.expect) << c.apps << " " << c.total;
+        for (std::size_t i : changedOffsets(before, d)) EXPECT_TRUE(i >= 256 && i < 264) << i;
+    }
+    EXPECT_EQ(averageRating(readStatLine([] {
+                  PlayerData d{};
+                  set(d, at(PlayerField::DomesticStats, StatField::Apps), 5);
+                  recomputeRatingTotal(d, PlayerField::DomesticStats);
+                  return d;
+              }(), PlayerField::DomesticStats)),
+              "1.20");
+}
+
+TEST(PlayerEdits, AvailabilityNeverChoosesAFreeTransfer) {
+    const std::array<std::array<int, 3>, 5> cases = {{{4, 3, 5}, {4, 5, 3}, {4, 0, 5}, {2, 3, 2}, {5, 4, 5}}};
+    for (const auto& [chosen, before, result] : cases)
+        EXPECT_EQ(skipFreeTransfer(static_cast<std::uint8_t>(chosen), static_cast<std::uint8_t>(before)), result)
+            << chosen << " from " << before;
+    const FieldInfo* caps = findField(playerFields(), "IntCaps");
+    ASSERT_NE(caps, nullptr);
+    EXPECT_EQ(shownValue(*caps, 5000), 1000);
+    EXPECT_EQ(shownValue(*caps, 12), 12);
+}
+
 TEST(PlayerNames, FormatsAndFullName) {
     const char* expected[] = {"John Doe", "Doe John", "John, Doe", "Doe, John", "J. Doe", "Doe, J.", "John D.",
                               "John Doe", "John Doe"};
