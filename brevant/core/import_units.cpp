@@ -121,11 +121,12 @@ Outcome importUnits(const std::string& csvPath, const std::string& databasePath,
             select.finalize();
             WalkPlan plan;
             if (const auto problem = planWalk(rows, plan)) {
-                std::string where;
+                std::string message = problem->message;
                 if (problem->row >= 1 && problem->row < records.size()) {
-                    where = " (CSV line " + std::to_string(records[problem->row].line) + ")";
+                    if (!message.empty() && message.back() == '.') message.pop_back();
+                    message += " (CSV line " + std::to_string(records[problem->row].line) + ").";
                 }
-                outcome = importError(problem->message + where + " The unit table was not built.");
+                outcome = importError(message + " The unit table was not built.");
                 db.execute("ROLLBACK");
             } else {
                 db.execute("COMMIT");

@@ -70,6 +70,10 @@ Outcome openUnitTable(UnitTable& table, const std::string& path) {
                                     " does not exist. Build one from a CSV file with: brevant-cli import-units "
                                     "UNITS.csv " + path);
     }
+    if (std::filesystem::is_directory(path, ec)) {
+        return Outcome::failure(Outcome::Kind::TableError,
+                                "The unit table file " + path + " is a folder, not an SQLite database file.");
+    }
     try {
         sql::Database database(path, sql::OpenMode::ReadOnly);
         sql::Statement rows = database.prepare(kSelectRows);

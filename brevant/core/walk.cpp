@@ -194,8 +194,8 @@ Outcome applyWalk(std::iostream& savedGame, const WalkPlan& plan, const std::str
         return Outcome::failure(Outcome::Kind::SaveTooShort,
                                 "The saved game " + name + " holds " + std::to_string(size) +
                                     " bytes, but the edit of row " + std::to_string(last.row) + ", field " +
-                                    fieldName(last.field) + " ends at byte " + std::to_string(plan.endPosition()) +
-                                    ". The saved game was not changed.");
+                                    fieldName(last.field) + " needs at least " +
+                                    std::to_string(plan.endPosition()) + " bytes. The saved game was not changed.");
     }
 
     std::streamoff position = 0;

@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SaveTooShortForTheLastEdit",
                     {goldRow(10LL), unitRow(0LL, 20LL, 30LL, 40LL)},
                     K::SaveTooShort,
-                    {"holds 48 bytes", "row 2, field HeroStat", "ends at byte 49", "not changed"},
+                    {"holds 48 bytes", "row 2, field HeroStat", "needs at least 49 bytes", "not changed"},
                     kAllColumns, 48}),
     [](const auto& info) { return std::string(info.param.name); });
 
