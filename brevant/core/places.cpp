@@ -62,9 +62,4 @@ std::optional<fs::path> findSaveGameFolder(const char* winePrefix, const char* h
     return std::nullopt;
 }
 
-bool isSaveGameName(const std::string& fileName) {
-    static const std::string kStem = "darkomen.";
-    return fileName.size() == kStem.size() + 3 && equalNoCase(fileName.substr(0, kStem.size()), kStem);
-}
-
 }  // namespace brevant

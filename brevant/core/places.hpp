@@ -19,8 +19,4 @@ namespace brevant {
 // ~/.wine. Gives nothing when no such folder exists.
 [[nodiscard]] std::optional<std::filesystem::path> findSaveGameFolder(const char* winePrefix, const char* home);
 
-// Whether a file name matches "darkomen.???" without regard to case: the
-// saved games of the game are named DARKOMEN.SAV, darkomen.001 and so on.
-[[nodiscard]] bool isSaveGameName(const std::string& fileName);
-
 }  // namespace brevant

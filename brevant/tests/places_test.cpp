@@ -34,11 +34,5 @@ TEST(Places, SaveGameFolderIsFoundInAWinePrefixInAnyCase) {
     EXPECT_EQ(findSaveGameFolder((home / "elsewhere").c_str(), h), inDefault);
 }
 
-TEST(Places, SaveGameNamesMatchDarkomenAndThreeCharacters) {
-    for (const char* name : {"darkomen.sav", "DARKOMEN.001", "DarkOmen.a_b"}) EXPECT_TRUE(isSaveGameName(name)) << name;
-    for (const char* name : {"darkomen.sa", "darkomen.save", "darkomen", "darkomenxsav", "xdarkomen.sav", ""})
-        EXPECT_FALSE(isSaveGameName(name)) << name;
-}
-
 }  // namespace
 }  // namespace brevant
