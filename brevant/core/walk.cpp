@@ -201,11 +201,13 @@ Outcome applyWalk(std::iostream& savedGame, const WalkPlan& plan, const std::str
     std::streamoff position = 0;
     std::size_t done = 0;
     for (const PlannedEdit& edit : plan.edits) {
-        // Advance by reading and discarding the bytes up to the edit.
-        if (edit.position > position) {
-            savedGame.ignore(edit.position - position);
-            if (savedGame.gcount() != edit.position - position) return writeFailed(done);
-            position = edit.position;
+        // Advance to the offset by reading and discarding bytes; when the
+        // position is already there or beyond, nothing is read and the bytes
+        // go at the current position.
+        if (edit.offset > position) {
+            savedGame.ignore(edit.offset - position);
+            if (savedGame.gcount() != edit.offset - position) return writeFailed(done);
+            position = edit.offset;
         }
         // A stream changes from reading to writing only at a seek.
         savedGame.seekp(position, std::ios::beg);

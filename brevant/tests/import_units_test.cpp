@@ -120,6 +120,8 @@ struct BadCsv {
     std::vector<std::string> mentions;
 };
 
+void PrintTo(const BadCsv& c, std::ostream* os) { *os << c.name; }
+
 class BadCsvFiles : public ::testing::TestWithParam<BadCsv> {};
 
 TEST_P(BadCsvFiles, BuildNothingAndSayWhy) {

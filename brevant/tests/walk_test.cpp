@@ -48,6 +48,8 @@ struct WalkCase {
     std::size_t saveSize = kSaveSize;
 };
 
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
 class Walks : public ::testing::TestWithParam<WalkCase> {};
 
 TEST_P(Walks, WriteExactlyTheirBytesAndAgainNothingNew) {
@@ -105,6 +107,8 @@ struct HeroCase {
     bool isHero;
 };
 
+void PrintTo(const HeroCase& c, std::ostream* os) { *os << c.name; }
+
 class HeroValues : public ::testing::TestWithParam<HeroCase> {};
 
 TEST_P(HeroValues, DecideWhetherTroopAndHeroEditsAreMade) {
@@ -139,6 +143,8 @@ struct RefusalCase {
     std::vector<std::string> columns = kAllColumns;
     std::size_t saveSize = kSaveSize;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class Refusals : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -189,6 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
                     K::FieldError,
                     {"Row 2 of tblUnits, field UnitStat", "at position 32762", "end at position 32771"},
                     kAllColumns, 32767},
+        // The statistics' offset 5 is passed, so they go at 12 to 20.
+        RefusalCase{"ShiftedEditNeedsALongerFile",
+                    {goldRow(10LL), unitRow(1LL, Null{}, 5LL, Null{})},
+                    K::SaveTooShort,
+                    {"holds 20 bytes", "row 2, field UnitStat", "needs at least 21 bytes"},
+                    kAllColumns, 20},
         RefusalCase{"SaveTooShortForTheLastEdit",
                     {goldRow(10LL), unitRow(0LL, 20LL, 30LL, 40LL)},
                     K::SaveTooShort,
