@@ -32,6 +32,9 @@ AboutWindow::AboutWindow(QWidget* owner) : QDialog(owner) {
     label_->setObjectName(QStringLiteral("lblOut(0)"));
     label_->setGeometry(titleBox);
     label_->setFont(titleFont(14.25, true, title, titleBox.width()));
+    QPalette palette = label_->palette();
+    palette.setColor(QPalette::WindowText, letteringColour());
+    label_->setPalette(palette);
 
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok_->setObjectName(QStringLiteral("cmdMain"));

@@ -17,8 +17,10 @@ const QColor kSteel(190, 196, 204);
 const QColor kSteelDark(92, 98, 108);
 const QColor kGold(214, 170, 54);
 const QColor kGoldDark(130, 92, 20);
+const QColor kLettering(70, 16, 12);
 
-void drawParchment(QPainter& p, const QRectF& area) {
+// `margin` is the distance of the outer rule from the edge.
+void drawParchment(QPainter& p, const QRectF& area, qreal margin) {
     QRadialGradient glow(area.center(), std::max(area.width(), area.height()) * 0.7);
     glow.setColorAt(0.0, kParchment.lighter(106));
     glow.setColorAt(0.7, kParchment);
@@ -27,9 +29,9 @@ void drawParchment(QPainter& p, const QRectF& area) {
     // Two red rules round the sheet.
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(kBorderRed, 3));
-    p.drawRect(area.adjusted(4, 4, -5, -5));
+    p.drawRect(area.adjusted(margin, margin, -margin - 1, -margin - 1));
     p.setPen(QPen(kBorderRed, 1));
-    p.drawRect(area.adjusted(9, 9, -10, -10));
+    p.drawRect(area.adjusted(margin + 5, margin + 5, -margin - 6, -margin - 6));
 }
 
 // A sword from `hilt` towards `tip`, `width` pixels across the blade.
@@ -110,7 +112,7 @@ QPixmap mainArtwork(QSize size) {
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF area(QPointF(0, 0), QSizeF(size));
-    drawParchment(p, area);
+    drawParchment(p, area, 4);
     const qreal cx = area.width() / 2;
     drawSword(p, QPointF(cx - 52, 78), QPointF(cx + 56, 18), 6);
     drawSword(p, QPointF(cx + 52, 78), QPointF(cx - 56, 18), 6);
@@ -126,7 +128,8 @@ QPixmap aboutArtwork(QSize size) {
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF area(QPointF(0, 0), QSizeF(size));
-    drawParchment(p, area);
+    // Close to the edge: the title line starts eight pixels in.
+    drawParchment(p, area, 1);
     drawShield(p, QRectF(24, area.height() - 96, 56, 68));
     return pixmap;
 }
@@ -141,6 +144,8 @@ QFont titleFont(qreal points, bool bold, const QString& text, int width) {
     font.setPointSizeF(points);
     return fitted(font, text, width);
 }
+
+QColor letteringColour() { return kLettering; }
 
 QFont buttonFont(const QString& text, int width) {
     QFont font;

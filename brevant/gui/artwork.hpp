@@ -2,6 +2,7 @@
 // Brevant's pictures, drawn in code: the program's icon, the backgrounds of
 // the main and About windows, and the lettering font of their titles.
 
+#include <QColor>
 #include <QFont>
 #include <QIcon>
 #include <QPixmap>
@@ -19,6 +20,9 @@ QPixmap aboutArtwork(QSize size);
 // similar hand-lettered face, else a serif. When the face found is wider
 // than the original, the size is lowered until `text` fits `width` pixels.
 QFont titleFont(qreal points, bool bold, const QString& text, int width);
+
+// The dark red-brown of the titles' lettering.
+QColor letteringColour();
 
 // The buttons' lettering: the window system's 8-point sans serif of the
 // time where it is installed, else a condensed sans serif, lowered in size

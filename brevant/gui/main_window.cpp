@@ -76,7 +76,7 @@ MainWindow::MainWindow(SettingsStore& settings, const QString& unitTableOverride
         label->setFont(titleFont(place.points, false, caption, label->width()));
         label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, QColor(70, 16, 12));
+        palette.setColor(QPalette::WindowText, letteringColour());
         label->setPalette(palette);
         labels_[i] = label;
     }

@@ -18,7 +18,7 @@ public:
 };
 
 // The setting kept by QSettings: by default in the user's configuration
-// folder (~/.config/Brevant/Brevant.conf), or in the given INI file.
+// folder ($XDG_CONFIG_HOME or ~/.config, Brevant/Brevant.ini), or in the given INI file.
 class QtSettingsStore final : public SettingsStore {
 public:
     QtSettingsStore();

@@ -298,7 +298,7 @@ TEST(BrevantWindow, ChoosingABadTableKeepsTheOpenOne) {
 TEST(BrevantSettings, KeepTheUnitTableFileOrGiveTheDefault) {
     TempDir dir;
     ScopedEnv data("XDG_DATA_HOME", QFile::encodeName(q(dir / "data")));
-    const QString ini = q(dir / "config" / "Brevant.conf");
+    const QString ini = q(dir / "config" / "Brevant.ini");
     {
         QtSettingsStore settings(ini);
         EXPECT_EQ(settings.unitTablePath(), q(dir / "data" / "Brevant" / "units.db"));
@@ -306,7 +306,7 @@ TEST(BrevantSettings, KeepTheUnitTableFileOrGiveTheDefault) {
     }
     QtSettingsStore again(ini);
     EXPECT_EQ(again.unitTablePath(), "/games/units.db");
-    EXPECT_TRUE(std::filesystem::exists(dir / "config" / "Brevant.conf"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "config" / "Brevant.ini"));
 }
 
 TEST(BrevantAbout, ShowsItsLineAndClosesOnOkEnterAndEscape) {
