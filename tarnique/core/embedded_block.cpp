@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <string_view>
 
 namespace tarnique {
@@ -75,6 +79,20 @@ BlockFromProgram blockInProgram(std::span<const std::uint8_t> program) {
     const BlockLocation where = locateBlock(program);
     if (!where.offset) return {std::nullopt, where.error};
     return {ConfigBlock::fromBytes(program.subspan(*where.offset, kBlockSize)), {}};
+}
+
+BlockFromProgram loadBlockFile(const std::string& path) {
+    std::error_code ec;
+    std::ifstream in(path, std::ios::binary);
+    if (std::filesystem::is_directory(path, ec) || !in) return {std::nullopt, "cannot read the block file " + path};
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return {std::nullopt, "cannot read the block file " + path};
+    if (auto block = ConfigBlock::fromBytes(bytes)) return {block, {}};
+    BlockFromProgram found = blockInProgram(bytes);
+    if (!found.block) {
+        found.error = path + " is neither a 7476-byte block nor a program carrying one: " + found.error;
+    }
+    return found;
 }
 
 std::string embedBlock(std::span<std::uint8_t> program, const ConfigBlock& block) {

@@ -36,6 +36,10 @@ struct BlockFromProgram {
 };
 [[nodiscard]] BlockFromProgram blockInProgram(std::span<const std::uint8_t> program);
 
+// The block in a file: a bare 7476-byte block, or a program that carries
+// one behind the marker.
+[[nodiscard]] BlockFromProgram loadBlockFile(const std::string& path);
+
 // Writes `block` over the block in `program`; gives an empty text on
 // success, else the reason and leaves `program` unchanged.
 [[nodiscard]] std::string embedBlock(std::span<std::uint8_t> program, const ConfigBlock& block);
