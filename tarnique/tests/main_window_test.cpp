@@ -17,6 +17,7 @@
 #include "gui/main_window.hpp"
 #include "gui/small_windows.hpp"
 #include "gui/value_table_view.hpp"
+#include "child_process.hpp"
 #include "recording_services.hpp"
 #include "temp_dir.hpp"
 
@@ -111,6 +112,8 @@ TEST(TarniqueWindow, LaysOutTheTableFromTheBlock) {
     EXPECT_EQ(table->header()->sectionSize(0), 167);
     EXPECT_EQ(table->header()->sectionSize(1), 85);
     EXPECT_EQ(table->header()->sectionSize(2), 85);
+    activate(window);
+    EXPECT_EQ(table->selectedRow(), -1);
     EXPECT_EQ(column(table, 0), QStringList({"Lives", "Gold", "Speed"}));
     EXPECT_EQ(column(table, 1), QStringList({"", "", ""}));
     EXPECT_EQ(column(table, 2), QStringList({"0-127", "0-65535", "0-2147438647"}));
@@ -318,6 +321,46 @@ TEST(TarniqueWindow, ProcessListChoosesByDoubleClickAndIsFreshEachTime) {
     QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(listed, QStringList({"other"}));
     EXPECT_EQ(window.target().choice().chosenProcessId, 42u);
+}
+
+TEST(TarniqueWindow, EditsALiveProcessChosenFromTheList) {
+    testing::ChildProcess child;
+    const std::string a = std::to_string(child.address());
+    auto services = systemProcessServices();
+    MainWindow window(blockFrom("mode process\nentry " + a + " 0-255 First\npatch " + a + " 0x55\n"), *services);
+    ModalRecorder modal;
+    modal.act = [&](QDialog& dialog) {
+        auto* processes = dynamic_cast<ProcessListWindow*>(&dialog);
+        if (processes == nullptr) return;
+        const auto& listing = window.target().listing();
+        const auto row = std::find_if(listing.begin(), listing.end(),
+                                      [&](const auto& r) { return r.processId == child.pid(); });
+        ASSERT_NE(row, listing.end());
+        QListWidget* list = processes->list();
+        QListWidgetItem* item = list->item(static_cast<int>(row - listing.begin()));
+        EXPECT_EQ(item->text(), "tarnique_gui_tests");
+        list->scrollToItem(item);
+        const QPoint at = list->visualItemRect(item).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    };
+    modal.attach(window);
+    window.show();
+    QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_EQ(window.target().choice().chosenProcessId, child.pid());
+
+    activate(window);
+    ValueTableView* table = window.table();
+    EXPECT_EQ(table->topLevelItem(0)->text(1), "3");  // the child's first byte
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 0));
+    window.editZone()->selectAll();
+    QTest::keyClicks(window.editZone(), "200");
+    EXPECT_EQ(child.peek(child.address(), 1), testsupport::Bytes{200});
+    QTest::mouseClick(window.button(IdPatch), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(child.peek(child.address(), 1), testsupport::Bytes{0x55});
+    EXPECT_EQ(modal.shown, QStringList({"ProcessListWindow", "DoneWindow"}));
+    // The next tick of the refresh timer shows the patched byte.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->topLevelItem(0)->text(1) == "85"; }, 5000));
 }
 
 TEST(TarniqueWindow, AboutFromTheBannerMenuAndF1) {
