@@ -54,8 +54,10 @@ MainWindow::MainWindow(const ConfigBlock& block, ProcessServices& services, QWid
     runModal_ = [](QDialog& window) { window.exec(); };
     chooseFile_ = [](QWidget* owner) {
         QFileDialog dialog(owner);
-        dialog.setNameFilter(QStringLiteral("File to edit (*.*)"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
+        // One filter matching every file: "*.*" matches names without a dot
+        // on Windows only, so the pattern here is "*".
+        dialog.setNameFilter(QStringLiteral("File to edit (*)"));
+        dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
         return dialog.selectedFiles().front();
@@ -159,7 +161,8 @@ bool MainWindow::event(QEvent* event) {
     if (values_ && event->type() == QEvent::WindowActivate) {
         values_->windowActivated();
         showValues();
-        followTimerState();
+        // The period starts afresh, also when the timer already runs.
+        timer_.start();
     } else if (values_ && event->type() == QEvent::WindowDeactivate) {
         values_->windowDeactivated();
         followTimerState();
@@ -177,8 +180,13 @@ void MainWindow::followTimerState() {
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // The window's default command: it closes as with QUIT.
-        closeWindow(QDialog::Accepted);
+        // On a focused button Enter presses that button; elsewhere it is
+        // the window's default command, which closes it as with QUIT.
+        if (auto* focused = qobject_cast<HoverButton*>(focusWidget()); focused != nullptr && focused->isEnabled()) {
+            focused->click();
+        } else {
+            closeWindow(QDialog::Accepted);
+        }
         return;
     }
     QDialog::keyPressEvent(event);

@@ -20,7 +20,7 @@ std::uint32_t rawOf(std::initializer_list<std::uint8_t> bytes) {
     return raw;
 }
 
-TEST(ConfigBlock, TemplateHoldsOnlyTheModeWordAndTheRefreshOption) {
+TEST(TarniqueConfigBlock, TemplateHoldsOnlyTheModeWordAndTheRefreshOption) {
     const ConfigBlock block = ConfigBlock::templateBlock();
     for (std::size_t i = 0; i < kBlockSize; ++i) {
         if (i >= field::kTargetMode && i < field::kTargetMode + 4) continue;
@@ -43,7 +43,7 @@ TEST(ConfigBlock, TemplateHoldsOnlyTheModeWordAndTheRefreshOption) {
     EXPECT_TRUE(std::equal(embedded.bytes().begin(), embedded.bytes().end(), block.bytes().begin()));
 }
 
-TEST(ConfigBlock, FieldsLieAtTheirOffsets) {
+TEST(TarniqueConfigBlock, FieldsLieAtTheirOffsets) {
     ConfigBlock block;
     auto b = block.bytes();
     std::memcpy(&b[20 * 7], "Exactly20Characters!", 20);  // slot 7, no zero byte
@@ -69,7 +69,7 @@ TEST(ConfigBlock, FieldsLieAtTheirOffsets) {
     EXPECT_EQ(block.windowTitle(), std::string(63, 'T'));
 }
 
-TEST(ConfigBlock, EntryListEndsAtTheFirstZeroTypeCode) {
+TEST(TarniqueConfigBlock, EntryListEndsAtTheFirstZeroTypeCode) {
     struct Case {
         std::vector<std::uint8_t> codes;  // leading type codes; the rest stay as set below
         std::size_t expected;
@@ -98,7 +98,7 @@ TEST(ConfigBlock, EntryListEndsAtTheFirstZeroTypeCode) {
     EXPECT_EQ(descriptionOf(list[199]), "Last");
 }
 
-TEST(ConfigBlock, TargetModeAndRefreshOptionWords) {
+TEST(TarniqueConfigBlock, TargetModeAndRefreshOptionWords) {
     const std::pair<std::uint32_t, TargetMode> modes[] = {
         {0x444444, TargetMode::FileMode},    {0x777777, TargetMode::ProcessMode},
         {0x776655, TargetMode::Unconfigured}, {0, TargetMode::Inert},
@@ -117,7 +117,7 @@ TEST(ConfigBlock, TargetModeAndRefreshOptionWords) {
     }
 }
 
-TEST(ConfigBlock, PatchListStopsAtZeroButPresenceLooksAtAll199Slots) {
+TEST(TarniqueConfigBlock, PatchListStopsAtZeroButPresenceLooksAtAll199Slots) {
     struct Case {
         std::vector<std::pair<std::size_t, std::uint32_t>> slots;
         std::size_t listSize;
@@ -142,7 +142,7 @@ TEST(ConfigBlock, PatchListStopsAtZeroButPresenceLooksAtAll199Slots) {
     EXPECT_EQ(list.back(), (PatchItem{298, 0x90}));
 }
 
-TEST(ValueTypes, RangeTextsAndWidths) {
+TEST(TarniqueValueTypes, RangeTextsAndWidths) {
     const std::tuple<std::uint8_t, const char*, std::size_t> table[] = {
         {1, "0-127", 1},        {2, "0-255", 1},        {3, "0-32767", 2}, {4, "0-65535", 2},
         {5, "0-2147438647", 4}, {6, "0-2147438647", 4}, {7, "", 0},        {255, "", 0},
@@ -153,7 +153,7 @@ TEST(ValueTypes, RangeTextsAndWidths) {
     }
 }
 
-TEST(ValueTypes, FormatValue) {
+TEST(TarniqueValueTypes, FormatValue) {
     const std::tuple<std::uint8_t, std::uint32_t, const char*> table[] = {
         {1, 200, "200"},  // the display applies no limit
         {2, 0, "0"},
@@ -178,7 +178,7 @@ TEST(ValueTypes, FormatValue) {
     }
 }
 
-TEST(ValueTypes, ExceedsMaximumAtEachLimit) {
+TEST(TarniqueValueTypes, ExceedsMaximumAtEachLimit) {
     const std::tuple<std::uint8_t, const char*, bool> table[] = {
         {1, "127", false},        {1, "128", true},         {1, "", false},
         {1, "0000000000127", false},  // leading zeros read as the number
@@ -196,7 +196,7 @@ TEST(ValueTypes, ExceedsMaximumAtEachLimit) {
     }
 }
 
-TEST(ValueTypes, EncodeValue) {
+TEST(TarniqueValueTypes, EncodeValue) {
     const std::tuple<std::uint8_t, const char*, Bytes> table[] = {
         {1, "", Bytes{0x00}},
         {2, "250", Bytes{0xFA}},
@@ -219,7 +219,7 @@ TEST(ValueTypes, EncodeValue) {
     EXPECT_EQ(formatValue(6, rawOf({written[0], written[1], written[2], written[3]})), "2147438592");
 }
 
-TEST(ValueTypes, ReadingsOfTypedText) {
+TEST(TarniqueValueTypes, ReadingsOfTypedText) {
     EXPECT_EQ(readUnsigned(""), 0u);
     EXPECT_EQ(readUnsigned("4294967295"), 4294967295u);
     EXPECT_EQ(readUnsigned("4294967296"), 4294967295u);

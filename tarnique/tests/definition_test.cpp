@@ -10,7 +10,7 @@
 namespace tarnique {
 namespace {
 
-TEST(Definition, PacksEveryStatementIntoTheBlock) {
+TEST(TarniqueDefinition, PacksEveryStatementIntoTheBlock) {
     const auto result = parseDefinition(
         "# Example\n"
         "title  Dungeon Lord editor\n"
@@ -43,7 +43,7 @@ TEST(Definition, PacksEveryStatementIntoTheBlock) {
     EXPECT_EQ(patchList(block), (std::vector<PatchItem>{{0x401010, 0x90}, {0x401011, 0x90}}));
 }
 
-TEST(Definition, DefaultsAreAnInertBlockThatPausesItsRefresh) {
+TEST(TarniqueDefinition, DefaultsAreAnInertBlockThatPausesItsRefresh) {
     const auto result = parseDefinition("");
     ASSERT_TRUE(result.block);
     EXPECT_EQ(targetModeOf(*result.block), TargetMode::Inert);
@@ -51,7 +51,7 @@ TEST(Definition, DefaultsAreAnInertBlockThatPausesItsRefresh) {
     EXPECT_EQ(parseDefinition("mode file\n").block->targetModeWord(), kFileModeWord);
 }
 
-TEST(Definition, RefusesBadInputNamingTheLine) {
+TEST(TarniqueDefinition, RefusesBadInputNamingTheLine) {
     std::string tooManyEntries;
     for (int i = 0; i < 201; ++i) tooManyEntries += "entry " + std::to_string(i) + " 1 e\n";
     std::string tooManyPatches;
@@ -84,7 +84,7 @@ TEST(Definition, RefusesBadInputNamingTheLine) {
     EXPECT_EQ(entries(*parseDefinition(twoHundred).block).size(), 200u);
 }
 
-TEST(EmbeddedBlock, FoundBehindTheMarkerAndReplacedInPlace) {
+TEST(TarniqueEmbeddedBlock, FoundBehindTheMarkerAndReplacedInPlace) {
     const std::string marker = blockMarker();
     ASSERT_EQ(marker, "<TARNIQUE-BLOCK>");
     // 100 bytes of code, the marker, the template block, 50 more bytes.
@@ -106,7 +106,7 @@ TEST(EmbeddedBlock, FoundBehindTheMarkerAndReplacedInPlace) {
     EXPECT_EQ(blockInProgram(changed).block->windowTitle(), "T");
 }
 
-TEST(EmbeddedBlock, RefusesProgramsWithoutOneCompleteBlock) {
+TEST(TarniqueEmbeddedBlock, RefusesProgramsWithoutOneCompleteBlock) {
     const std::string marker = blockMarker();
     Bytes none(9000, 0);
     Bytes twice(9000, 0);

@@ -400,7 +400,18 @@ TEST(TarniqueWindow, QuitAndEnterCloseTheWindow) {
     EXPECT_FALSE(first.refreshTimer().isActive());
 
     MainWindow second(blockFrom(kFileBlock), services);
+    int chooserCalls = 0;
+    second.setFileChooser([&](QWidget*) {
+        ++chooserCalls;
+        return QString();
+    });
     second.show();
+    // Enter on a focused button presses it; in the edit box it closes the window.
+    second.button(IdOpen)->setFocus();
+    QTest::keyClick(second.button(IdOpen), Qt::Key_Return);
+    EXPECT_EQ(chooserCalls, 1);
+    EXPECT_TRUE(second.isVisible());
+    second.editZone()->setFocus();
     QTest::keyClick(second.editZone(), Qt::Key_Return);
     EXPECT_FALSE(second.isVisible());
 }

@@ -24,7 +24,7 @@ using testing::RecordingServices;
 
 Entry entryAt(std::uint32_t address, std::uint8_t code) { return Entry{0, "e", address, code}; }
 
-TEST(FileTarget, ReadsWidthBytesWithZeroesPastTheEnd) {
+TEST(TarniqueFileTarget, ReadsWidthBytesWithZeroesPastTheEnd) {
     TempDir dir;
     const auto path = (dir / "save.bin").string();
     writeFile(path, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0xCD, 0xCC, 0xC9, 0x42});
@@ -42,7 +42,7 @@ TEST(FileTarget, ReadsWidthBytesWithZeroesPastTheEnd) {
     EXPECT_FALSE(FileTarget::readValues(dir.path().string(), list));  // a folder
 }
 
-TEST(FileTarget, WritesInPlaceAndLengthensPastTheEnd) {
+TEST(TarniqueFileTarget, WritesInPlaceAndLengthensPastTheEnd) {
     TempDir dir;
     const auto path = (dir / "save.bin").string();
     writeFile(path, testsupport::patternedBytes(10));
@@ -67,7 +67,7 @@ TEST(FileTarget, WritesInPlaceAndLengthensPastTheEnd) {
     EXPECT_FALSE(std::filesystem::exists(dir / "new.bin"));
 }
 
-TEST(FileTarget, PatchListIsOneByteWritesInListOrder) {
+TEST(TarniqueFileTarget, PatchListIsOneByteWritesInListOrder) {
     TempDir dir;
     const auto path = (dir / "save.bin").string();
     writeFile(path, Bytes(3000, 0));
@@ -82,7 +82,7 @@ TEST(FileTarget, PatchListIsOneByteWritesInListOrder) {
     EXPECT_FALSE(FileTarget::applyPatchList("/proc/self/exe", list));
 }
 
-TEST(PatchRuns, CutAtEveryBreakInListOrder) {
+TEST(TarniquePatchRuns, CutAtEveryBreakInListOrder) {
     struct Case {
         std::vector<PatchItem> list;
         std::vector<PatchRun> runs;
@@ -104,7 +104,7 @@ TEST(PatchRuns, CutAtEveryBreakInListOrder) {
     for (const Case& c : cases) EXPECT_EQ(patchRuns(c.list), c.runs);
 }
 
-TEST(ProcessTarget, OneWritePerRunAndNothingForAnUnopenedProcess) {
+TEST(TarniqueProcessTarget, OneWritePerRunAndNothingForAnUnopenedProcess) {
     RecordingServices services;
     ProcessTarget target(services);
     const std::vector<PatchItem> list = {{1000, 1}, {1001, 2}, {1002, 3}, {2000, 4}, {1003, 5}};
@@ -121,7 +121,7 @@ TEST(ProcessTarget, OneWritePerRunAndNothingForAnUnopenedProcess) {
     EXPECT_EQ(*target.readValues(42, {entryAt(1, 5)}), ValueTexts{"0"});
 }
 
-TEST(ProcessTarget, ListingKeepsTheFirstThousandInSnapshotOrder) {
+TEST(TarniqueProcessTarget, ListingKeepsTheFirstThousandInSnapshotOrder) {
     RecordingServices services;
     for (std::uint32_t i = 0; i < 1500; ++i) services.rows.push_back({3000 - i, "P" + std::to_string(i)});
     ProcessTarget target(services);
@@ -131,7 +131,7 @@ TEST(ProcessTarget, ListingKeepsTheFirstThousandInSnapshotOrder) {
     EXPECT_EQ(listing.back().displayName, "P999");
 }
 
-TEST(ProcessNames, LastPathComponentPreferringAWindowsCommandLine) {
+TEST(TarniqueProcessNames, LastPathComponentPreferringAWindowsCommandLine) {
     const std::tuple<const char*, const char*, const char*, const char*> table[] = {
         {"C:\\GAMES\\GAME.EXE", "/usr/bin/wine64-preloader", "GAME.EXE", "GAME.EXE"},
         {"c:/games/Game.exe", "/usr/bin/wine-preloader", "Game.exe", "Game.exe"},
@@ -146,13 +146,13 @@ TEST(ProcessNames, LastPathComponentPreferringAWindowsCommandLine) {
     }
 }
 
-class LiveProcess : public ::testing::Test {
+class TarniqueLiveProcess : public ::testing::Test {
 protected:
     testing::ChildProcess child;
     std::unique_ptr<ProcessServices> services = systemProcessServices();
 };
 
-TEST_F(LiveProcess, ReadsValuesAtTheirAddresses) {
+TEST_F(TarniqueLiveProcess, ReadsValuesAtTheirAddresses) {
     ProcessTarget target(*services);
     const std::uint32_t a = child.address();
     // Pattern byte i is (i * 7 + 3) mod 256.
@@ -164,7 +164,7 @@ TEST_F(LiveProcess, ReadsValuesAtTheirAddresses) {
                                   std::to_string((4096 * 7 + 3) & 0xFF), "0"}));
 }
 
-TEST_F(LiveProcess, WritesValuesAndPatchRunsAlsoIntoReadOnlyPages) {
+TEST_F(TarniqueLiveProcess, WritesValuesAndPatchRunsAlsoIntoReadOnlyPages) {
     ProcessTarget target(*services);
     const std::uint32_t a = child.address();
     target.writeValue(child.pid(), a + 10, Bytes{0xDE, 0xAD});
@@ -177,7 +177,7 @@ TEST_F(LiveProcess, WritesValuesAndPatchRunsAlsoIntoReadOnlyPages) {
     EXPECT_EQ(*target.readValues(child.pid(), {entryAt(ro, 5)}), ValueTexts{std::to_string(0x04030201)});
 }
 
-TEST_F(LiveProcess, AnEndedProcessCannotBeOpened) {
+TEST_F(TarniqueLiveProcess, AnEndedProcessCannotBeOpened) {
     ProcessTarget target(*services);
     const std::uint32_t pid = child.pid();
     child.stop();
@@ -186,7 +186,7 @@ TEST_F(LiveProcess, AnEndedProcessCannotBeOpened) {
     EXPECT_FALSE(target.readValues(0, {entryAt(0x1000, 1)}));
 }
 
-TEST(ProcessListing, ShowsAWineStyleGameByItsWindowsName) {
+TEST(TarniqueProcessListing, ShowsAWineStyleGameByItsWindowsName) {
     // A process whose command line starts with a Windows path, as a game run
     // under Wine has.
     const pid_t pid = ::fork();
@@ -220,7 +220,7 @@ TEST(ProcessListing, ShowsAWineStyleGameByItsWindowsName) {
     EXPECT_EQ(self->displayName, "tarnique_core_tests");
 }
 
-TEST(TargetChoice, ModesDecideWhatIsDone) {
+TEST(TarniqueTargetChoice, ModesDecideWhatIsDone) {
     TempDir dir;
     const auto path = (dir / "save.bin").string();
     writeFile(path, Bytes(4, 7));

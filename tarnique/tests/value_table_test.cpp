@@ -66,9 +66,9 @@ struct EditCase {
     std::vector<std::string> writes;  // texts encoded and written to the row's address
 };
 
-class EditingRule : public ::testing::TestWithParam<EditCase> {};
+class TarniqueEditingRule : public ::testing::TestWithParam<EditCase> {};
 
-TEST_P(EditingRule, CleansCutsBackAndWritesEveryChange) {
+TEST_P(TarniqueEditingRule, CleansCutsBackAndWritesEveryChange) {
     const EditCase& c = GetParam();
     RecordingServices services;
     Target target(TargetMode::ProcessMode, services);
@@ -85,7 +85,7 @@ TEST_P(EditingRule, CleansCutsBackAndWritesEveryChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, EditingRule,
+    Cases, TarniqueEditingRule,
     ::testing::Values(
         EditCase{"RefusedCharactersAreStillWritten", 1, "", "a1b2", "12", {"", "1", "1", "12"}},
         EditCase{"EachPrefixIsWritten", 1, "", "250\b\b\b", "", {"2", "25", "250", "25", "2", ""}},
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"TwelfthCharacterIsRefusedWithoutAChange", 5, "12345678901", "2", "12345678901", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EditingRule, PastedTextIsCutToTheLimitAndTheSelectionFollows) {
+TEST(TarniqueEditingRule, PastedTextIsCutToTheLimitAndTheSelectionFollows) {
     RecordingServices services;
     Target target(TargetMode::ProcessMode, services);
     target.chooseProcessId(42);
@@ -123,7 +123,7 @@ TEST(EditingRule, PastedTextIsCutToTheLimitAndTheSelectionFollows) {
     EXPECT_EQ(services.writes.back(), (Write{500, {0xD2, 0x04}}));
 }
 
-TEST(EditingRule, WithoutASelectedRowOrATargetNothingIsWritten) {
+TEST(TarniqueEditingRule, WithoutASelectedRowOrATargetNothingIsWritten) {
     RecordingServices services;
     Target target(TargetMode::ProcessMode, services);
     ValueTable table(sampleBlock(), target);
@@ -147,7 +147,7 @@ TEST(EditingRule, WithoutASelectedRowOrATargetNothingIsWritten) {
     EXPECT_EQ(inertTable.rows()[0].value, "");
 }
 
-TEST(ValueTable, RowsRefreshAndClicks) {
+TEST(TarniqueValueTable, RowsRefreshAndClicks) {
     RecordingServices services;
     services.memory = {{100, 200}, {200, 7}, {400, 0x00}, {401, 0x00}, {402, 0x20}, {403, 0x40}};  // 2.5 at 400
     Target target(TargetMode::ProcessMode, services);
@@ -183,7 +183,7 @@ TEST(ValueTable, RowsRefreshAndClicks) {
     EXPECT_EQ(table.rows()[1].value, "55");
 }
 
-TEST(ValueTable, TimerRunsFromActivationAndPausesOnlyWhenTheBlockSaysSo) {
+TEST(TarniqueValueTable, TimerRunsFromActivationAndPausesOnlyWhenTheBlockSaysSo) {
     RecordingServices services;
     Target target(TargetMode::ProcessMode, services);
     target.chooseProcessId(42);
@@ -205,7 +205,7 @@ TEST(ValueTable, TimerRunsFromActivationAndPausesOnlyWhenTheBlockSaysSo) {
     }
 }
 
-TEST(ValueTable, EditsReachAFileTarget) {
+TEST(TarniqueValueTable, EditsReachAFileTarget) {
     testsupport::TempDir dir;
     const auto path = (dir / "save.bin").string();
     testsupport::writeFile(path, Bytes(10, 0));
@@ -230,7 +230,7 @@ TEST(ValueTable, EditsReachAFileTarget) {
 namespace tarnique {
 namespace {
 
-TEST(ValueTable, FloatRowShowsTheRoundedNumberAfterTheNextRefresh) {
+TEST(TarniqueValueTable, FloatRowShowsTheRoundedNumberAfterTheNextRefresh) {
     RecordingServices services;
     Target target(TargetMode::ProcessMode, services);
     target.chooseProcessId(42);
