@@ -39,9 +39,9 @@ constexpr const char* kUsage =
     "                 (the value is empty when the target cannot be opened)\n"
     "  set ROW TEXT   type TEXT into the empty edit box for ROW (0-based): clean it\n"
     "                 to digits, cut it back to the row's limit, write it and print\n"
-    "                 the final box text\n"
+    "                 the final box text; exit 1 when the write failed\n"
     "  patch          apply the patch list and print DONE; exit 1 when the target\n"
-    "                 cannot be opened\n"
+    "                 cannot be opened or a byte could not be written\n"
     "  processes      print PID<TAB>NAME for each running process (at most 1000)\n"
     "  pack           build a block file from a text definition\n"
     "  embed          copy program IN to OUT with the block written over its block\n"
@@ -167,12 +167,17 @@ int runOnTarget(const ConfigBlock& block, const TargetArgs& where, const std::st
         table.setSelectedRow(*row);
         const auto box = table.editTextChanged(typed, typed.size(), typed.size());
         std::cout << box.text << '\n';
+        if (mode == TargetMode::Inert) return 0;  // an inert block writes nowhere, as in the window
+        if (!box.written || !box.written->opened) return failure("the target cannot be opened; nothing was written");
+        if (!box.written->complete) return failure("writing the value to the target failed");
         return 0;
     }
     if (command == "patch") {
         if (!rest.empty()) return usageError("patch takes no arguments");
         if (mode == TargetMode::Inert) return failure("the block has no target kind: the patch list cannot be applied");
-        if (!target.applyPatchList(tarnique::patchList(block))) return failure("the target cannot be opened");
+        const auto outcome = target.applyPatchList(tarnique::patchList(block));
+        if (!outcome.opened) return failure("the target cannot be opened");
+        if (!outcome.complete) return failure("the target was opened but not every patch byte could be written");
         std::cout << "DONE\n";
         return 0;
     }

@@ -64,19 +64,24 @@ std::optional<ValueTexts> FileTarget::readValues(const std::string& path, const 
     return texts;
 }
 
-void FileTarget::writeValue(const std::string& path, std::uint32_t address, std::span<const std::uint8_t> bytes) {
+WriteOutcome FileTarget::writeValue(const std::string& path, std::uint32_t address,
+                                    std::span<const std::uint8_t> bytes) {
     File f = openFile(path, "r+b");
-    if (!f) return;
-    if (seekTo(f.get(), address)) (void)std::fwrite(bytes.data(), 1, bytes.size(), f.get());
+    if (!f) return {};
+    bool complete = seekTo(f.get(), address) && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+    complete = std::fclose(f.release()) == 0 && complete;
+    return {true, complete};
 }
 
-bool FileTarget::applyPatchList(const std::string& path, const std::vector<PatchItem>& list) {
+WriteOutcome FileTarget::applyPatchList(const std::string& path, const std::vector<PatchItem>& list) {
     File f = openFile(path, "r+b");
-    if (!f) return false;
+    if (!f) return {};
+    bool complete = true;
     for (const PatchItem& item : list) {
-        if (seekTo(f.get(), item.address)) (void)std::fwrite(&item.byte, 1, 1, f.get());
+        if (!seekTo(f.get(), item.address) || std::fwrite(&item.byte, 1, 1, f.get()) != 1) complete = false;
     }
-    return true;
+    complete = std::fclose(f.release()) == 0 && complete;
+    return {true, complete};
 }
 
 std::optional<ValueTexts> ProcessTarget::readValues(std::uint32_t processId, const std::vector<Entry>& list) {
@@ -95,10 +100,11 @@ std::optional<ValueTexts> ProcessTarget::readValues(std::uint32_t processId, con
     return texts;
 }
 
-void ProcessTarget::writeValue(std::uint32_t processId, std::uint32_t address, std::span<const std::uint8_t> bytes) {
+WriteOutcome ProcessTarget::writeValue(std::uint32_t processId, std::uint32_t address,
+                                       std::span<const std::uint8_t> bytes) {
     const auto process = services_.open(processId);
-    if (!process) return;
-    (void)process->write(address, bytes);
+    if (!process) return {};
+    return {true, process->write(address, bytes)};
 }
 
 std::vector<PatchRun> patchRuns(const std::vector<PatchItem>& list) {
@@ -111,11 +117,14 @@ std::vector<PatchRun> patchRuns(const std::vector<PatchItem>& list) {
     return runs;
 }
 
-bool ProcessTarget::applyPatchList(std::uint32_t processId, const std::vector<PatchItem>& list) {
+WriteOutcome ProcessTarget::applyPatchList(std::uint32_t processId, const std::vector<PatchItem>& list) {
     const auto process = services_.open(processId);
-    if (!process) return false;
-    for (const PatchRun& run : patchRuns(list)) (void)process->write(run.address, run.bytes);
-    return true;
+    if (!process) return {};
+    bool complete = true;
+    for (const PatchRun& run : patchRuns(list)) {
+        if (!process->write(run.address, run.bytes)) complete = false;
+    }
+    return {true, complete};
 }
 
 ProcessListing ProcessTarget::listProcesses() {
@@ -132,16 +141,19 @@ std::optional<ValueTexts> Target::readValues(const std::vector<Entry>& list) {
     }
 }
 
-void Target::writeValue(std::uint32_t address, std::span<const std::uint8_t> bytes) {
-    if (mode_ == TargetMode::FileMode) FileTarget::writeValue(choice_.chosenFilePath, address, bytes);
-    if (mode_ == TargetMode::ProcessMode) process_.writeValue(choice_.chosenProcessId, address, bytes);
+WriteOutcome Target::writeValue(std::uint32_t address, std::span<const std::uint8_t> bytes) {
+    switch (mode_) {
+        case TargetMode::FileMode: return FileTarget::writeValue(choice_.chosenFilePath, address, bytes);
+        case TargetMode::ProcessMode: return process_.writeValue(choice_.chosenProcessId, address, bytes);
+        default: return {};
+    }
 }
 
-bool Target::applyPatchList(const std::vector<PatchItem>& list) {
+WriteOutcome Target::applyPatchList(const std::vector<PatchItem>& list) {
     switch (mode_) {
         case TargetMode::FileMode: return FileTarget::applyPatchList(choice_.chosenFilePath, list);
         case TargetMode::ProcessMode: return process_.applyPatchList(choice_.chosenProcessId, list);
-        default: return false;
+        default: return {};
     }
 }
 

@@ -26,6 +26,13 @@ struct TargetChoice {
 };
 
 inline constexpr std::size_t kMostListedProcesses = 1000;
+
+// How a write to the target went. The window only asks whether the target
+// could be opened; the command line also reports writes that failed.
+struct WriteOutcome {
+    bool opened = false;    // the target could be opened
+    bool complete = false;  // every byte was written (and a file closed cleanly)
+};
 using ProcessListing = std::vector<ProcessSnapshotRow>;
 
 // A file opened with the modes "rb" (reading) and "r+b" (reading and
@@ -36,9 +43,11 @@ public:
     // of the file read as zero.
     [[nodiscard]] static std::optional<ValueTexts> readValues(const std::string& path, const std::vector<Entry>& list);
     // Writing past the end lengthens the file so that it ends with the bytes.
-    static void writeValue(const std::string& path, std::uint32_t address, std::span<const std::uint8_t> bytes);
-    // False when the file cannot be opened for reading and writing.
-    [[nodiscard]] static bool applyPatchList(const std::string& path, const std::vector<PatchItem>& list);
+    [[nodiscard]] static WriteOutcome writeValue(const std::string& path, std::uint32_t address,
+                                                 std::span<const std::uint8_t> bytes);
+    // One byte at a time, in list order; not opened when the file cannot be
+    // opened for reading and writing.
+    [[nodiscard]] static WriteOutcome applyPatchList(const std::string& path, const std::vector<PatchItem>& list);
 };
 
 // A running process's memory, through the platform's process services.
@@ -48,10 +57,10 @@ public:
 
     // Nothing when the process cannot be opened; a failed read shows "0".
     [[nodiscard]] std::optional<ValueTexts> readValues(std::uint32_t processId, const std::vector<Entry>& list);
-    void writeValue(std::uint32_t processId, std::uint32_t address, std::span<const std::uint8_t> bytes);
-    // Writes each run of consecutive addresses with one write; false when the
-    // process cannot be opened.
-    [[nodiscard]] bool applyPatchList(std::uint32_t processId, const std::vector<PatchItem>& list);
+    [[nodiscard]] WriteOutcome writeValue(std::uint32_t processId, std::uint32_t address,
+                                          std::span<const std::uint8_t> bytes);
+    // Writes each run of consecutive addresses with one write.
+    [[nodiscard]] WriteOutcome applyPatchList(std::uint32_t processId, const std::vector<PatchItem>& list);
     // At most 1000 rows, in the order of the snapshot.
     [[nodiscard]] ProcessListing listProcesses();
 
@@ -79,8 +88,8 @@ public:
     [[nodiscard]] const TargetChoice& choice() const { return choice_; }
 
     [[nodiscard]] std::optional<ValueTexts> readValues(const std::vector<Entry>& list);
-    void writeValue(std::uint32_t address, std::span<const std::uint8_t> bytes);
-    [[nodiscard]] bool applyPatchList(const std::vector<PatchItem>& list);
+    [[nodiscard]] WriteOutcome writeValue(std::uint32_t address, std::span<const std::uint8_t> bytes);
+    [[nodiscard]] WriteOutcome applyPatchList(const std::vector<PatchItem>& list);
 
     // Rebuilds the listing from nothing and gives it.
     const ProcessListing& listProcesses();

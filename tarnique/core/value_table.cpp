@@ -48,7 +48,7 @@ std::string ValueTable::rowClicked(std::optional<std::size_t> selected) {
 }
 
 BoxText ValueTable::editTextChanged(const std::string& text, std::size_t selectionStart, std::size_t selectionEnd) {
-    BoxText box{text, selectionStart, selectionEnd, false};
+    BoxText box{text, selectionStart, selectionEnd, false, std::nullopt};
     if (mode_ != TargetMode::FileMode && mode_ != TargetMode::ProcessMode) return box;
 
     box.text = digitsOnly(text);
@@ -68,7 +68,7 @@ BoxText ValueTable::editTextChanged(const std::string& text, std::size_t selecti
     if (rowSelected) {
         const Entry& entry = entries_[*selected_];
         rows_[*selected_].value = box.text;
-        target_.writeValue(entry.address, encodeValue(entry.typeCode, box.text));
+        box.written = target_.writeValue(entry.address, encodeValue(entry.typeCode, box.text));
     }
     return box;
 }

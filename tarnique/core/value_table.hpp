@@ -32,6 +32,8 @@ struct BoxText {
     // True when the rule put a text of its own into the box (something was
     // removed); the window then shows `text` and the selection.
     bool replaced = false;
+    // With a row selected: how the write of the text went.
+    std::optional<WriteOutcome> written;
 };
 
 // Keeps only the characters 0 to 9, in their order.

@@ -142,7 +142,7 @@ QPixmap aboutPicture() {
     p.setFont(pixelFont(14));
     p.drawText(QRect(8, 6, 180, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("EDITOR v1.0"));
     p.setFont(pixelFont(10, false));
-    p.drawText(QRect(8, 28, 210, 12), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("This copy was made with the generator"));
+    p.drawText(QRect(8, 28, 180, 12), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("This copy was made with:"));
     p.setFont(pixelFont(10));
     p.drawText(QRect(8, 40, 210, 12), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("tarnique-cli pack + embed"));
     p.setFont(pixelFont(10, false));

@@ -224,7 +224,9 @@ void MainWindow::infoClicked() {
 }
 
 void MainWindow::patchClicked() {
-    if (!target_.applyPatchList(patchList(block_))) return;
+    // DONE follows whether the target could be opened; failed writes inside
+    // an opened target are not reported here.
+    if (!target_.applyPatchList(patchList(block_)).opened) return;
     DoneWindow window(this);
     runModal_(window);
 }

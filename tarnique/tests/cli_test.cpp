@@ -67,7 +67,19 @@ TEST(TarniqueCli, ReadSetAndPatchAFile) {
     r = runCommand(TARNIQUE_CLI, {"--block", block, "--file", missing, "patch"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
+    r = runCommand(TARNIQUE_CLI, {"--block", block, "--file", missing, "set", "0", "12"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "12\n");
+    EXPECT_NE(r.err.find("cannot be opened"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(missing));
+
+    // Opened, but nothing can be stored there.
+    r = runCommand(TARNIQUE_CLI, {"--block", block, "--file", "/dev/full", "patch"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    r = runCommand(TARNIQUE_CLI, {"--block", block, "--file", "/dev/full", "set", "0", "12"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("failed"), std::string::npos) << r.err;
 }
 
 TEST(TarniqueCli, ReadSetAndPatchALiveProcess) {

@@ -47,14 +47,14 @@ TEST(TarniqueFileTarget, WritesInPlaceAndLengthensPastTheEnd) {
     const auto path = (dir / "save.bin").string();
     writeFile(path, testsupport::patternedBytes(10));
     const Bytes bytes = {0xAA, 0xBB};
-    FileTarget::writeValue(path, 100, bytes);
+    EXPECT_TRUE(FileTarget::writeValue(path, 100, bytes).complete);
     auto after = readFile(path);
     ASSERT_EQ(after.size(), 102u);
     EXPECT_EQ(after[100], 0xAA);
     EXPECT_EQ(after[101], 0xBB);
     EXPECT_TRUE(std::all_of(after.begin() + 10, after.begin() + 100, [](auto b) { return b == 0; }));
 
-    FileTarget::writeValue(path, 2, bytes);
+    (void)FileTarget::writeValue(path, 2, bytes);
     after = readFile(path);
     auto expected = testsupport::patternedBytes(10);
     expected[2] = 0xAA;
@@ -63,7 +63,7 @@ TEST(TarniqueFileTarget, WritesInPlaceAndLengthensPastTheEnd) {
     EXPECT_EQ(after.size(), 102u);
 
     // Never created: the file must exist.
-    FileTarget::writeValue((dir / "new.bin").string(), 0, bytes);
+    EXPECT_FALSE(FileTarget::writeValue((dir / "new.bin").string(), 0, bytes).opened);
     EXPECT_FALSE(std::filesystem::exists(dir / "new.bin"));
 }
 
@@ -72,14 +72,20 @@ TEST(TarniqueFileTarget, PatchListIsOneByteWritesInListOrder) {
     const auto path = (dir / "save.bin").string();
     writeFile(path, Bytes(3000, 0));
     const std::vector<PatchItem> list = {{1000, 1}, {1001, 2}, {1002, 3}, {2000, 4}, {1003, 5}, {1000, 9}};
-    EXPECT_TRUE(FileTarget::applyPatchList(path, list));
+    EXPECT_TRUE(FileTarget::applyPatchList(path, list).opened);
     const auto after = readFile(path);
     EXPECT_EQ(Bytes(after.begin() + 1000, after.begin() + 1004), (Bytes{9, 2, 3, 5}));
     EXPECT_EQ(after[2000], 4);
     EXPECT_EQ(std::count(after.begin(), after.end(), 0), 3000 - 5);
 
-    EXPECT_FALSE(FileTarget::applyPatchList((dir / "missing.bin").string(), list));
-    EXPECT_FALSE(FileTarget::applyPatchList("/proc/self/exe", list));
+    EXPECT_TRUE(FileTarget::applyPatchList(path, list).complete);
+    EXPECT_FALSE(FileTarget::applyPatchList((dir / "missing.bin").string(), list).opened);
+    // Opened, but the bytes cannot be stored: reported, not taken for success.
+    const WriteOutcome full = FileTarget::applyPatchList("/dev/full", list);
+    EXPECT_TRUE(full.opened);
+    EXPECT_FALSE(full.complete);
+    EXPECT_FALSE(FileTarget::writeValue("/dev/full", 0, Bytes{1, 2}).complete);
+    EXPECT_FALSE(FileTarget::applyPatchList("/proc/self/exe", list).opened);
 }
 
 TEST(TarniquePatchRuns, CutAtEveryBreakInListOrder) {
@@ -108,13 +114,13 @@ TEST(TarniqueProcessTarget, OneWritePerRunAndNothingForAnUnopenedProcess) {
     RecordingServices services;
     ProcessTarget target(services);
     const std::vector<PatchItem> list = {{1000, 1}, {1001, 2}, {1002, 3}, {2000, 4}, {1003, 5}};
-    EXPECT_TRUE(target.applyPatchList(42, list));
+    EXPECT_TRUE(target.applyPatchList(42, list).opened);
     EXPECT_EQ(services.writes, (std::vector<RecordingServices::Write>{{1000, {1, 2, 3}}, {2000, {4}}, {1003, {5}}}));
 
     services.writes.clear();
-    EXPECT_FALSE(target.applyPatchList(0, list));
+    EXPECT_FALSE(target.applyPatchList(0, list).opened);
     EXPECT_FALSE(target.readValues(0, {entryAt(1, 1)}));
-    target.writeValue(7, 1, Bytes{1});
+    EXPECT_FALSE(target.writeValue(7, 1, Bytes{1}).opened);
     EXPECT_TRUE(services.writes.empty());
 
     // A read that fails shows "0" even when part of it was copied.
@@ -167,14 +173,21 @@ TEST_F(TarniqueLiveProcess, ReadsValuesAtTheirAddresses) {
 TEST_F(TarniqueLiveProcess, WritesValuesAndPatchRunsAlsoIntoReadOnlyPages) {
     ProcessTarget target(*services);
     const std::uint32_t a = child.address();
-    target.writeValue(child.pid(), a + 10, Bytes{0xDE, 0xAD});
+    EXPECT_TRUE(target.writeValue(child.pid(), a + 10, Bytes{0xDE, 0xAD}).complete);
     EXPECT_EQ(child.peek(a + 9, 4), (Bytes{66, 0xDE, 0xAD, 87}));
 
     const std::uint32_t ro = a + 4096;  // read-only in the child: reached through its memory file
-    EXPECT_TRUE(target.applyPatchList(child.pid(), {{ro, 1}, {ro + 1, 2}, {ro + 2, 3}, {a, 9}, {ro + 3, 4}}));
+    EXPECT_TRUE(target.applyPatchList(child.pid(), {{ro, 1}, {ro + 1, 2}, {ro + 2, 3}, {a, 9}, {ro + 3, 4}}).opened);
     EXPECT_EQ(child.peek(ro, 4), (Bytes{1, 2, 3, 4}));
     EXPECT_EQ(child.peek(a, 2), (Bytes{9, 10}));
     EXPECT_EQ(*target.readValues(child.pid(), {entryAt(ro, 5)}), ValueTexts{std::to_string(0x04030201)});
+
+    // Memory that is not mapped: the process opens, the writes fail.
+    const WriteOutcome unmapped = target.applyPatchList(child.pid(), {{a, 7}, {0x1000, 1}});
+    EXPECT_TRUE(unmapped.opened);
+    EXPECT_FALSE(unmapped.complete);
+    EXPECT_EQ(child.peek(a, 1), Bytes{7});
+    EXPECT_FALSE(target.writeValue(child.pid(), 0x1000, Bytes{1}).complete);
 }
 
 TEST_F(TarniqueLiveProcess, AnEndedProcessCannotBeOpened) {
@@ -182,7 +195,7 @@ TEST_F(TarniqueLiveProcess, AnEndedProcessCannotBeOpened) {
     const std::uint32_t pid = child.pid();
     child.stop();
     EXPECT_FALSE(target.readValues(pid, {entryAt(0x1000, 1)}));
-    EXPECT_FALSE(target.applyPatchList(pid, {{0x1000, 1}}));
+    EXPECT_FALSE(target.applyPatchList(pid, {{0x1000, 1}}).opened);
     EXPECT_FALSE(target.readValues(0, {entryAt(0x1000, 1)}));
 }
 
@@ -230,20 +243,20 @@ TEST(TarniqueTargetChoice, ModesDecideWhatIsDone) {
 
     Target file(TargetMode::FileMode, services);
     EXPECT_FALSE(file.readValues(list));  // nothing chosen yet
-    EXPECT_FALSE(file.applyPatchList({{1, 1}}));
+    EXPECT_FALSE(file.applyPatchList({{1, 1}}).opened);
     file.chooseFile(path);
     EXPECT_EQ(*file.readValues(list), ValueTexts{"7"});
-    file.writeValue(0, Bytes{9});
+    EXPECT_TRUE(file.writeValue(0, Bytes{9}).complete);
     EXPECT_EQ(readFile(path)[0], 9);
 
     Target process(TargetMode::ProcessMode, services);
-    EXPECT_FALSE(process.applyPatchList({{1, 1}}));
+    EXPECT_FALSE(process.applyPatchList({{1, 1}}).opened);
     process.listProcesses();
     process.chooseProcess(1);
     EXPECT_EQ(process.choice().chosenProcessId, 42u);
     process.chooseProcess(5);  // no such row: the choice stays
     EXPECT_EQ(process.choice().chosenProcessId, 42u);
-    EXPECT_TRUE(process.applyPatchList({{1, 1}}));
+    EXPECT_TRUE(process.applyPatchList({{1, 1}}).opened);
 
     for (TargetMode mode : {TargetMode::Inert, TargetMode::Unconfigured}) {
         Target none(mode, services);
@@ -251,8 +264,8 @@ TEST(TarniqueTargetChoice, ModesDecideWhatIsDone) {
         none.chooseProcessId(42);
         services.writes.clear();
         EXPECT_FALSE(none.readValues(list));
-        none.writeValue(0, Bytes{1});
-        EXPECT_FALSE(none.applyPatchList({{1, 1}}));
+        EXPECT_FALSE(none.writeValue(0, Bytes{1}).opened);
+        EXPECT_FALSE(none.applyPatchList({{1, 1}}).opened);
         EXPECT_TRUE(services.writes.empty());
         EXPECT_EQ(readFile(path)[0], 9);
     }

@@ -128,11 +128,16 @@ TEST(TarniqueEditingRule, WithoutASelectedRowOrATargetNothingIsWritten) {
     Target target(TargetMode::ProcessMode, services);
     ValueTable table(sampleBlock(), target);
     // No row: cleaned only, never cut back.
-    EXPECT_EQ(table.editTextChanged("9a99", 4, 4).text, "999");
+    const BoxText noRow = table.editTextChanged("9a99", 4, 4);
+    EXPECT_EQ(noRow.text, "999");
+    EXPECT_FALSE(noRow.written);
     EXPECT_TRUE(services.writes.empty());
     // A row but no process chosen: the cell shows the typed text.
     table.setSelectedRow(1);
-    EXPECT_EQ(table.editTextChanged("77", 2, 2).text, "77");
+    const BoxText noTarget = table.editTextChanged("77", 2, 2);
+    EXPECT_EQ(noTarget.text, "77");
+    ASSERT_TRUE(noTarget.written);
+    EXPECT_FALSE(noTarget.written->opened);
     EXPECT_EQ(table.rows()[1].value, "77");
     EXPECT_TRUE(services.writes.empty());
     EXPECT_EQ(services.opens, 0);
