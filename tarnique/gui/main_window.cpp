@@ -107,6 +107,10 @@ void MainWindow::buildControls() {
     palette.setColor(QPalette::Base, kTableBackground);
     palette.setColor(QPalette::AlternateBase, kTableBackground);
     palette.setColor(QPalette::Text, kTableText);
+    // The selection stays as visible while the table does not have the focus.
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    }
     table_->setPalette(palette);
     for (const TableRow& row : values_->rows()) {
         auto* item = new QTreeWidgetItem(table_);
