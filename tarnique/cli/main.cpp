@@ -1,0 +1,244 @@
+// tarnique-cli: the editor's block, targets and editing rule from the
+// command line, and the two steps that make a configured copy of the program.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/config_block.hpp"
+#include "core/definition.hpp"
+#include "core/embedded_block.hpp"
+#include "core/targets.hpp"
+#include "core/value_table.hpp"
+
+namespace {
+
+using tarnique::Bytes;
+using tarnique::ConfigBlock;
+using tarnique::TargetMode;
+
+constexpr const char* kUsage =
+    "usage: tarnique-cli [--block FILE] --file TARGET read\n"
+    "       tarnique-cli [--block FILE] --file TARGET set ROW TEXT\n"
+    "       tarnique-cli [--block FILE] --file TARGET patch\n"
+    "       tarnique-cli [--block FILE] processes\n"
+    "       tarnique-cli pack DEFINITION BLOCKFILE\n"
+    "       tarnique-cli embed BLOCKFILE --program IN --out OUT\n"
+    "\n"
+    "  --block FILE   use the block in FILE (a 7476-byte block file, or a program\n"
+    "                 carrying one) instead of the block built into this program\n"
+    "  --file TARGET  the target is the file TARGET (a block for files)\n"
+    "  --pid PID      the target is the memory of process PID (a block for processes)\n"
+    "\n"
+    "  read           one line per entry: description, value, range, by tabs\n"
+    "                 (the value is empty when the target cannot be opened)\n"
+    "  set ROW TEXT   type TEXT into the empty edit box for ROW (0-based): clean it\n"
+    "                 to digits, cut it back to the row's limit, write it and print\n"
+    "                 the final box text; exit 1 when the write failed\n"
+    "  patch          apply the patch list and print DONE; exit 1 when the target\n"
+    "                 cannot be opened or a byte could not be written\n"
+    "  processes      print PID<TAB>NAME for each running process (at most 1000)\n"
+    "  pack           build a block file from a text definition\n"
+    "  embed          copy program IN to OUT with the block written over its block\n"
+    "\n"
+    "Exits 0 on success, 1 on failure, 2 on wrong usage.\n";
+
+int usageError(const std::string& message) {
+    std::cerr << "tarnique-cli: " << message << "\n" << kUsage;
+    return 2;
+}
+
+int failure(const std::string& message) {
+    std::cerr << "tarnique-cli: " << message << "\n";
+    return 1;
+}
+
+std::optional<Bytes> readBytes(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+bool writeBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+std::optional<std::uint32_t> parseUnsigned(const std::string& text) {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const unsigned long long value = std::stoull(text);
+    if (value > 0xFFFFFFFFull) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+int pack(const std::vector<std::string>& args) {
+    if (args.size() != 2) return usageError("pack needs DEFINITION and BLOCKFILE");
+    const auto text = readBytes(args[0]);
+    if (!text) return failure("cannot read the definition " + args[0]);
+    const auto result = tarnique::parseDefinition(std::string(text->begin(), text->end()));
+    if (!result.block) return failure(args[0] + ", " + result.error);
+    if (!writeBytes(args[1], result.block->bytes())) return failure("cannot write the block file " + args[1]);
+    return 0;
+}
+
+int embed(const std::vector<std::string>& args) {
+    std::string blockFile, in, out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if ((args[i] == "--program" || args[i] == "--out") && i + 1 < args.size()) {
+            (args[i] == "--program" ? in : out) = args[i + 1];
+            ++i;
+        } else if (args[i].rfind("--", 0) == 0) {
+            return usageError("unknown or incomplete option '" + args[i] + "'");
+        } else if (blockFile.empty()) {
+            blockFile = args[i];
+        } else {
+            return usageError("embed takes one BLOCKFILE");
+        }
+    }
+    if (blockFile.empty() || in.empty() || out.empty()) return usageError("embed needs BLOCKFILE, --program IN and --out OUT");
+    const auto blockBytes = readBytes(blockFile);
+    if (!blockBytes) return failure("cannot read the block file " + blockFile);
+    const auto block = ConfigBlock::fromBytes(*blockBytes);
+    if (!block) {
+        return failure("the block file " + blockFile + " holds " + std::to_string(blockBytes->size()) +
+                       " bytes; a block has 7476");
+    }
+    auto program = readBytes(in);
+    if (!program) return failure("cannot read the program " + in);
+    const std::string error = tarnique::embedBlock(*program, *block);
+    if (!error.empty()) return failure(in + ": " + error);
+    if (!writeBytes(out, *program)) return failure("cannot write " + out);
+    // The copy runs like the original.
+    std::error_code ec;
+    std::filesystem::permissions(out, std::filesystem::status(in).permissions(), ec);
+    return 0;
+}
+
+struct TargetArgs {
+    std::optional<std::string> file;
+    std::optional<std::uint32_t> pid;
+};
+
+int runOnTarget(const ConfigBlock& block, const TargetArgs& where, const std::string& command,
+                const std::vector<std::string>& rest) {
+    const TargetMode mode = tarnique::targetModeOf(block);
+    if (mode == TargetMode::FileMode && !where.file) return usageError("this block edits a file: give --file TARGET");
+    if (mode == TargetMode::ProcessMode && !where.pid) return usageError("this block edits a process: give --pid PID");
+    if (mode == TargetMode::FileMode && where.pid) return usageError("this block edits a file, not a process");
+    if (mode == TargetMode::ProcessMode && where.file) return usageError("this block edits a process, not a file");
+
+    auto services = tarnique::systemProcessServices();
+    tarnique::Target target(mode, *services);
+    if (where.file) target.chooseFile(*where.file);
+    if (where.pid) target.chooseProcessId(*where.pid);
+    tarnique::ValueTable table(block, target);
+
+    if (command == "read") {
+        if (!rest.empty()) return usageError("read takes no arguments");
+        table.refresh();
+        for (const auto& row : table.rows()) std::cout << row.description << '\t' << row.value << '\t' << row.range << '\n';
+        return 0;
+    }
+    if (command == "set") {
+        if (rest.size() != 2) return usageError("set needs ROW and TEXT");
+        const auto row = parseUnsigned(rest[0]);
+        if (!row || *row >= table.rows().size()) {
+            const std::size_t count = table.rows().size();
+            return usageError("row '" + rest[0] + "' does not exist; " +
+                              (count == 0 ? std::string("the block has no entries")
+                                          : "the rows are 0 to " + std::to_string(count - 1)));
+        }
+        // The box takes at most 11 characters of what is typed.
+        const std::string typed = rest[1].substr(0, tarnique::kEditBoxLimit);
+        table.setSelectedRow(*row);
+        const auto box = table.editTextChanged(typed, typed.size(), typed.size());
+        std::cout << box.text << '\n';
+        if (mode == TargetMode::Inert) return 0;  // an inert block writes nowhere, as in the window
+        if (!box.written || !box.written->opened) return failure("the target cannot be opened; nothing was written");
+        if (!box.written->complete) return failure("writing the value to the target failed");
+        return 0;
+    }
+    if (command == "patch") {
+        if (!rest.empty()) return usageError("patch takes no arguments");
+        if (mode == TargetMode::Inert) return failure("the block has no target kind: the patch list cannot be applied");
+        const auto outcome = target.applyPatchList(tarnique::patchList(block));
+        if (!outcome.opened) return failure("the target cannot be opened");
+        if (!outcome.complete) return failure("the target was opened but not every patch byte could be written");
+        std::cout << "DONE\n";
+        return 0;
+    }
+    return usageError("unknown command '" + command + "'");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return usageError("no command given");
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (args[0] == "pack") return pack({args.begin() + 1, args.end()});
+    if (args[0] == "embed") return embed({args.begin() + 1, args.end()});
+
+    std::optional<std::string> blockPath;
+    TargetArgs where;
+    std::size_t i = 0;
+    for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+        const std::string& option = args[i];
+        if (i + 1 >= args.size()) return usageError(option + " needs a value");
+        const std::string& value = args[++i];
+        if (option == "--block") {
+            blockPath = value;
+        } else if (option == "--file") {
+            where.file = value;
+        } else if (option == "--pid") {
+            where.pid = parseUnsigned(value);
+            if (!where.pid) return usageError("'" + value + "' is not a process ID");
+        } else {
+            return usageError("unknown option '" + option + "'");
+        }
+    }
+    if (i >= args.size()) return usageError("no command given");
+    if (where.file && where.pid) return usageError("give --file or --pid, not both");
+    const std::string command = args[i];
+    const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+    if (command != "read" && command != "set" && command != "patch" && command != "processes") {
+        return usageError("unknown command '" + command + "'");
+    }
+
+    ConfigBlock block = tarnique::embeddedBlock();
+    if (blockPath) {
+        const auto loaded = tarnique::loadBlockFile(*blockPath);
+        if (!loaded.block) return failure(loaded.error);
+        block = *loaded.block;
+    }
+    if (tarnique::targetModeOf(block) == TargetMode::Unconfigured) {
+        return failure("the block is unconfigured (the template): make a configured copy with pack and embed, "
+                       "or give --block FILE");
+    }
+
+    if (command == "processes") {
+        if (!rest.empty()) return usageError("processes takes no arguments");
+        auto services = tarnique::systemProcessServices();
+        tarnique::ProcessTarget target(*services);
+        for (const auto& row : target.listProcesses()) std::cout << row.processId << '\t' << row.displayName << '\n';
+        return 0;
+    }
+    return runOnTarget(block, where, command, rest);
+}

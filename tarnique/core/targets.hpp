@@ -1,0 +1,110 @@
+#pragma once
+// The target of the editor and the four things ever done to it: read the
+// values of all entries, write one value, apply the patch list and, for a
+// process target, list the running processes. Every operation opens the
+// target, works and releases it; a target that cannot be opened makes the
+// operation do nothing.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/config_block.hpp"
+#include "core/process_services.hpp"
+
+namespace tarnique {
+
+// The Value column's texts of all entries, in row order.
+using ValueTexts = std::vector<std::string>;
+
+// The choice of target, one for the life of the main window.
+struct TargetChoice {
+    std::string chosenFilePath;
+    std::uint32_t chosenProcessId = 0;
+};
+
+inline constexpr std::size_t kMostListedProcesses = 1000;
+
+// How a write to the target went. The window only asks whether the target
+// could be opened; the command line also reports writes that failed.
+struct WriteOutcome {
+    bool opened = false;    // the target could be opened
+    bool complete = false;  // every byte was written (and a file closed cleanly)
+};
+using ProcessListing = std::vector<ProcessSnapshotRow>;
+
+// A file opened with the modes "rb" (reading) and "r+b" (reading and
+// writing without creating or truncating).
+class FileTarget {
+public:
+    // Nothing when the file cannot be opened for reading. Bytes past the end
+    // of the file read as zero.
+    [[nodiscard]] static std::optional<ValueTexts> readValues(const std::string& path, const std::vector<Entry>& list);
+    // Writing past the end lengthens the file so that it ends with the bytes.
+    [[nodiscard]] static WriteOutcome writeValue(const std::string& path, std::uint32_t address,
+                                                 std::span<const std::uint8_t> bytes);
+    // One byte at a time, in list order; not opened when the file cannot be
+    // opened for reading and writing.
+    [[nodiscard]] static WriteOutcome applyPatchList(const std::string& path, const std::vector<PatchItem>& list);
+};
+
+// A running process's memory, through the platform's process services.
+class ProcessTarget {
+public:
+    explicit ProcessTarget(ProcessServices& services) : services_(services) {}
+
+    // Nothing when the process cannot be opened; a failed read shows "0".
+    [[nodiscard]] std::optional<ValueTexts> readValues(std::uint32_t processId, const std::vector<Entry>& list);
+    [[nodiscard]] WriteOutcome writeValue(std::uint32_t processId, std::uint32_t address,
+                                          std::span<const std::uint8_t> bytes);
+    // Writes each run of consecutive addresses with one write.
+    [[nodiscard]] WriteOutcome applyPatchList(std::uint32_t processId, const std::vector<PatchItem>& list);
+    // At most 1000 rows, in the order of the snapshot.
+    [[nodiscard]] ProcessListing listProcesses();
+
+private:
+    ProcessServices& services_;
+};
+
+// A run of the patch list: neighbouring items whose addresses each follow
+// the one before by exactly one, written with one call.
+struct PatchRun {
+    std::uint32_t address = 0;
+    Bytes bytes;
+
+    friend bool operator==(const PatchRun&, const PatchRun&) = default;
+};
+[[nodiscard]] std::vector<PatchRun> patchRuns(const std::vector<PatchItem>& list);
+
+// The target of the block's mode together with the user's choice. In Inert
+// and Unconfigured mode no operation does anything.
+class Target {
+public:
+    Target(TargetMode mode, ProcessServices& services) : mode_(mode), process_(services) {}
+
+    [[nodiscard]] TargetMode mode() const { return mode_; }
+    [[nodiscard]] const TargetChoice& choice() const { return choice_; }
+
+    [[nodiscard]] std::optional<ValueTexts> readValues(const std::vector<Entry>& list);
+    [[nodiscard]] WriteOutcome writeValue(std::uint32_t address, std::span<const std::uint8_t> bytes);
+    [[nodiscard]] WriteOutcome applyPatchList(const std::vector<PatchItem>& list);
+
+    // Rebuilds the listing from nothing and gives it.
+    const ProcessListing& listProcesses();
+    [[nodiscard]] const ProcessListing& listing() const { return listing_; }
+    // Takes a row of the current listing; a row outside it changes nothing.
+    void chooseProcess(std::size_t row);
+    void chooseFile(const std::string& path) { choice_.chosenFilePath = path; }
+    // For the command line, which names its process directly.
+    void chooseProcessId(std::uint32_t processId) { choice_.chosenProcessId = processId; }
+
+private:
+    TargetMode mode_;
+    ProcessTarget process_;
+    TargetChoice choice_;
+    ProcessListing listing_;
+};
+
+}  // namespace tarnique

@@ -1,0 +1,84 @@
+#pragma once
+// The working part of the main window apart from its drawing: the value
+// table's rows, the refresh that makes the Value column follow the target,
+// the refresh timer's running state, and the edit box rule by which every
+// change of the typed text is cleaned to digits, cut back to the row's limit
+// and written to the target at once.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/config_block.hpp"
+#include "core/targets.hpp"
+
+namespace tarnique {
+
+inline constexpr int kRefreshPeriodMs = 700;
+inline constexpr std::size_t kEditBoxLimit = 11;
+
+struct TableRow {
+    std::string description;  // column 0
+    std::string value;        // column 1, empty until a refresh or an edit
+    std::string range;        // column 2
+};
+
+// The edit box's text and selection after the rule ran on one change.
+struct BoxText {
+    std::string text;
+    std::size_t selectionStart = 0;
+    std::size_t selectionEnd = 0;
+    // True when the rule put a text of its own into the box (something was
+    // removed); the window then shows `text` and the selection.
+    bool replaced = false;
+    // With a row selected: how the write of the text went.
+    std::optional<WriteOutcome> written;
+};
+
+// Keeps only the characters 0 to 9, in their order.
+[[nodiscard]] std::string digitsOnly(const std::string& text);
+
+class ValueTable {
+public:
+    ValueTable(const ConfigBlock& block, Target& target);
+
+    [[nodiscard]] const std::vector<TableRow>& rows() const { return rows_; }
+    [[nodiscard]] const std::vector<Entry>& entryList() const { return entries_; }
+
+    // The table's selected row, kept in step by the window.
+    void setSelectedRow(std::optional<std::size_t> row) { selected_ = row; }
+    [[nodiscard]] std::optional<std::size_t> selectedRow() const { return selected_; }
+
+    // Reads all values; leaves the table as it was when the target cannot be
+    // opened. Gives whether the Value cells were replaced.
+    bool refresh();
+
+    // Timer rules. The window starts its 700 ms timer afresh after
+    // windowActivated and stops it when timerRunning() becomes false.
+    void windowActivated();
+    void windowDeactivated();
+    void timerTick();
+    void windowClosing();
+    [[nodiscard]] bool timerRunning() const { return timerRunning_; }
+
+    // A click in the table has ended, leaving `selected` as the selection.
+    // Gives the text to put into the edit box; putting it there is not an
+    // edit.
+    [[nodiscard]] std::string rowClicked(std::optional<std::size_t> selected);
+
+    // The user changed the edit box to `text` with the given selection.
+    [[nodiscard]] BoxText editTextChanged(const std::string& text, std::size_t selectionStart,
+                                          std::size_t selectionEnd);
+
+private:
+    TargetMode mode_;
+    bool pausesWhenInactive_;
+    Target& target_;
+    std::vector<Entry> entries_;
+    std::vector<TableRow> rows_;
+    std::optional<std::size_t> selected_;
+    bool timerRunning_ = false;
+};
+
+}  // namespace tarnique

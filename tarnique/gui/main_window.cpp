@@ -1,0 +1,281 @@
+#include "main_window.hpp"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPalette>
+
+#include "artwork.hpp"
+#include "hover_button.hpp"
+#include "small_windows.hpp"
+#include "value_table_view.hpp"
+
+namespace tarnique {
+
+namespace {
+
+const QColor kTableText(0, 0, 255);
+const QColor kTableBackground(0, 0, 0);
+
+struct Column {
+    const char* heading;
+    int width;
+};
+constexpr Column kColumns[] = {{"Description", 167}, {"Value", 85}, {"Range", 85}};
+
+}  // namespace
+
+QString MainWindow::fromBlockText(const std::string& text) {
+    QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    // The block keeps Windows line ends; the text boxes here break on LF.
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
+MainWindow::MainWindow(const ConfigBlock& block, ProcessServices& services, QWidget* parent)
+    : QDialog(parent), block_(block), mode_(targetModeOf(block)), target_(mode_, services) {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(kMainUnits.size(287, 138));
+    QFont small = font();
+    small.setPixelSize(10);
+    setFont(small);
+    timer_.setInterval(kRefreshPeriodMs);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        values_->timerTick();
+        showValues();
+    });
+
+    runModal_ = [](QDialog& window) { window.exec(); };
+    chooseFile_ = [](QWidget* owner) {
+        QFileDialog dialog(owner);
+        // One filter matching every file: "*.*" matches names without a dot
+        // on Windows only, so the pattern here is "*".
+        dialog.setNameFilter(QStringLiteral("File to edit (*)"));
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().front();
+    };
+
+    // The About item, which the window system's menu of the window would
+    // carry, lives in the banner's context menu and on F1.
+    aboutMenu_ = new QMenu(this);
+    aboutMenu_->addSeparator();
+    aboutAction_ = aboutMenu_->addAction(QStringLiteral("&About Tarnique v1.0"));
+    aboutAction_->setData(static_cast<int>(CmdAbout));
+    aboutAction_->setShortcut(QKeySequence(Qt::Key_F1));
+    aboutAction_->setShortcutContext(Qt::WindowShortcut);
+    addAction(aboutAction_);
+    connect(aboutAction_, &QAction::triggered, this, &MainWindow::showAbout);
+
+    setWindowIcon(programIcon());
+
+    if (mode_ == TargetMode::Unconfigured) {
+        closesAtOnce_ = true;
+        return;
+    }
+    values_ = std::make_unique<ValueTable>(block_, target_);
+    buildControls();
+    patch_->setEnabled(patchListPresent(block_));
+    setWindowTitle(fromBlockText(block_.windowTitle()));
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildControls() {
+    const DialogUnits& u = kMainUnits;
+    bannerPicture_ = bannerPicture();
+    banner_ = new QLabel(this);
+    banner_->setObjectName(QStringLiteral("banner"));
+    banner_->setPixmap(bannerPicture_);
+    banner_->setGeometry(u.rect(0, 0, 287, 38));
+
+    table_ = new ValueTableView(this);
+    table_->setGeometry(u.rect(0, 38, 286, 97));
+    table_->setColumnCount(3);
+    QStringList headings;
+    for (const Column& c : kColumns) headings << QString::fromLatin1(c.heading);
+    table_->setHeaderLabels(headings);
+    for (int i = 0; i < 3; ++i) table_->header()->resizeSection(i, kColumns[i].width);
+    QPalette palette = table_->palette();
+    palette.setColor(QPalette::Base, kTableBackground);
+    palette.setColor(QPalette::AlternateBase, kTableBackground);
+    palette.setColor(QPalette::Text, kTableText);
+    // The selection stays as visible while the table does not have the focus.
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    }
+    table_->setPalette(palette);
+    for (const TableRow& row : values_->rows()) {
+        auto* item = new QTreeWidgetItem(table_);
+        item->setText(0, fromBlockText(row.description));
+        item->setText(2, fromBlockText(row.range));
+    }
+    connect(table_, &ValueTableView::clickEnded, this, &MainWindow::rowClicked);
+    connect(table_, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const int row = table_->selectedRow();
+        values_->setSelectedRow(row < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(row)));
+    });
+
+    edit_ = new QLineEdit(this);
+    edit_->setGeometry(u.rect(42, 6, 53, 12));
+    edit_->setMaxLength(static_cast<int>(kEditBoxLimit));
+    connect(edit_, &QLineEdit::textEdited, this, &MainWindow::editTextChanged);
+
+    const auto makeButton = [this](int id, const QRect& where) {
+        auto* b = new HoverButton(&bannerPicture_, this);
+        b->setObjectName(QStringLiteral("button%1").arg(id));
+        b->setGeometry(where);
+        return b;
+    };
+    patch_ = makeButton(IdPatch, u.rect(274, 23, 12, 13));
+    info_ = makeButton(IdInfo, u.rect(101, 2, 34, 32));
+    open_ = makeButton(IdOpen, u.rect(5, 2, 34, 32));
+    quit_ = makeButton(IdQuit, u.rect(142, 2, 34, 32));
+    patch_->setEnabled(false);
+    connect(open_, &QAbstractButton::clicked, this, &MainWindow::openClicked);
+    connect(info_, &QAbstractButton::clicked, this, &MainWindow::infoClicked);
+    connect(quit_, &QAbstractButton::clicked, this, &MainWindow::reject);
+    connect(patch_, &QAbstractButton::clicked, this, &MainWindow::patchClicked);
+    setTabOrder(table_, edit_);
+}
+
+HoverButton* MainWindow::button(int id) const {
+    switch (id) {
+        case IdOpen: return open_;
+        case IdInfo: return info_;
+        case IdQuit: return quit_;
+        case IdPatch: return patch_;
+        default: return nullptr;
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (closesAtOnce_) QTimer::singleShot(0, this, [this] { closeWindow(QDialog::Rejected); });
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (values_ && event->type() == QEvent::WindowActivate) {
+        values_->windowActivated();
+        showValues();
+        // The period starts afresh, also when the timer already runs.
+        timer_.start();
+    } else if (values_ && event->type() == QEvent::WindowDeactivate) {
+        values_->windowDeactivated();
+        followTimerState();
+    }
+    return QDialog::event(event);
+}
+
+void MainWindow::followTimerState() {
+    if (!values_ || !values_->timerRunning()) {
+        timer_.stop();
+    } else if (!timer_.isActive()) {
+        timer_.start();
+    }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // On a focused button Enter presses that button; elsewhere it is
+        // the window's default command, which closes it as with QUIT.
+        if (auto* focused = qobject_cast<HoverButton*>(focusWidget()); focused != nullptr && focused->isEnabled()) {
+            focused->click();
+        } else {
+            closeWindow(QDialog::Accepted);
+        }
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
+    if (banner_ != nullptr && !banner_->geometry().contains(event->pos())) {
+        QDialog::contextMenuEvent(event);
+        return;
+    }
+    aboutMenu_->popup(event->globalPos());
+}
+
+void MainWindow::reject() { closeWindow(QDialog::Rejected); }
+
+void MainWindow::closeWindow(int result) {
+    if (values_) values_->windowClosing();
+    timer_.stop();
+    done(result);
+}
+
+void MainWindow::openClicked() {
+    if (mode_ == TargetMode::FileMode) {
+        const QString path = chooseFile_(this);
+        if (!path.isEmpty()) target_.chooseFile(path.toStdString());
+    } else if (mode_ == TargetMode::ProcessMode) {
+        ProcessListWindow window(target_, this);
+        runModal_(window);
+    }
+}
+
+void MainWindow::infoClicked() {
+    NotesWindow window(fromBlockText(block_.notesText()), this);
+    runModal_(window);
+}
+
+void MainWindow::patchClicked() {
+    // DONE follows whether the target could be opened; failed writes inside
+    // an opened target are not reported here.
+    if (!target_.applyPatchList(patchList(block_)).opened) return;
+    DoneWindow window(this);
+    runModal_(window);
+}
+
+void MainWindow::showAbout() {
+    AboutWindow window(this);
+    runModal_(window);
+}
+
+void MainWindow::rowClicked() {
+    const int row = table_->selectedRow();
+    const std::string text =
+        values_->rowClicked(row < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(row)));
+    // Not an edit: setText raises no textEdited.
+    edit_->setText(QString::fromStdString(text));
+}
+
+void MainWindow::editTextChanged() {
+    const QString text = edit_->text();
+    std::size_t start = static_cast<std::size_t>(edit_->cursorPosition());
+    std::size_t end = start;
+    if (edit_->hasSelectedText()) {
+        start = static_cast<std::size_t>(edit_->selectionStart());
+        end = start + static_cast<std::size_t>(edit_->selectedText().size());
+    }
+    const BoxText box = values_->editTextChanged(text.toLatin1().toStdString(), start, end);
+    if (box.replaced) {
+        edit_->setText(QString::fromStdString(box.text));
+        if (box.selectionStart == box.selectionEnd) {
+            edit_->setCursorPosition(static_cast<int>(box.selectionEnd));
+        } else {
+            edit_->setSelection(static_cast<int>(box.selectionStart),
+                                static_cast<int>(box.selectionEnd - box.selectionStart));
+        }
+    }
+    showValues();
+}
+
+void MainWindow::showValues() {
+    const auto& rows = values_->rows();
+    for (int i = 0; i < table_->topLevelItemCount() && i < static_cast<int>(rows.size()); ++i) {
+        const QString value = QString::fromStdString(rows[static_cast<std::size_t>(i)].value);
+        QTreeWidgetItem* item = table_->topLevelItem(i);
+        if (item->text(1) != value) item->setText(1, value);
+    }
+}
+
+}  // namespace tarnique

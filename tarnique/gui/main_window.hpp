@@ -1,0 +1,116 @@
+#pragma once
+// Tarnique's main window: the banner with its OPEN, INFO and QUIT buttons
+// and the small patch button, the EDIT ZONE box and the value table below.
+// Everything the window does goes through the block, the target and the
+// value table of the core; the window turns events into their calls.
+
+#include <QDialog>
+#include <QPixmap>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "core/config_block.hpp"
+#include "core/targets.hpp"
+#include "core/value_table.hpp"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+
+namespace tarnique {
+
+class HoverButton;
+class ValueTableView;
+
+// Identifiers of the main window's controls and its About command.
+enum ControlId : int {
+    IdOpen = 1000,
+    IdInfo = 1001,
+    IdBanner = 1002,
+    IdEditZone = 1003,
+    IdTable = 1005,
+    IdPatch = 1006,
+    IdQuit = 2,
+    CmdAbout = 16,
+};
+
+class MainWindow : public QDialog {
+    Q_OBJECT
+public:
+    // Runs a small window modally; tests replace it so as not to block.
+    using ModalRunner = std::function<void(QDialog& window)>;
+    // Asks for the file to edit: the chosen full path, or empty if cancelled.
+    using FileChooser = std::function<QString(QWidget* owner)>;
+
+    MainWindow(const ConfigBlock& block, ProcessServices& services, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // True for the template block: the window closes as soon as it is made.
+    [[nodiscard]] bool closesAtOnce() const { return closesAtOnce_; }
+
+    void setModalRunner(ModalRunner runner) { runModal_ = std::move(runner); }
+    void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+
+    [[nodiscard]] HoverButton* button(int id) const;
+    [[nodiscard]] ValueTableView* table() const { return table_; }
+    [[nodiscard]] QLineEdit* editZone() const { return edit_; }
+    [[nodiscard]] QLabel* banner() const { return banner_; }
+    [[nodiscard]] QTimer& refreshTimer() { return timer_; }
+    [[nodiscard]] const Target& target() const { return target_; }
+    // The menu that holds the About item (the banner's context menu).
+    [[nodiscard]] QMenu* aboutMenu() const { return aboutMenu_; }
+    [[nodiscard]] QAction* aboutAction() const { return aboutAction_; }
+
+    // The window's own texts: 8-bit block texts shown as Latin-1.
+    static QString fromBlockText(const std::string& text);
+
+    static constexpr int kWidth = 359;
+    static constexpr int kHeight = 173;
+
+public slots:
+    void reject() override;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void buildControls();
+    void openClicked();
+    void infoClicked();
+    void patchClicked();
+    void showAbout();
+    void rowClicked();
+    void editTextChanged();
+    void closeWindow(int result);
+    void showValues();
+    void followTimerState();
+
+    ConfigBlock block_;
+    TargetMode mode_;
+    Target target_;
+    std::unique_ptr<ValueTable> values_;
+    QTimer timer_;
+    QPixmap bannerPicture_;
+    bool closesAtOnce_ = false;
+
+    QLabel* banner_ = nullptr;
+    ValueTableView* table_ = nullptr;
+    QLineEdit* edit_ = nullptr;
+    HoverButton* open_ = nullptr;
+    HoverButton* info_ = nullptr;
+    HoverButton* quit_ = nullptr;
+    HoverButton* patch_ = nullptr;
+    QMenu* aboutMenu_ = nullptr;
+    QAction* aboutAction_ = nullptr;
+
+    ModalRunner runModal_;
+    FileChooser chooseFile_;
+};
+
+}  // namespace tarnique

@@ -1,0 +1,137 @@
+#include "small_windows.hpp"
+
+#include <QEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "artwork.hpp"
+
+namespace tarnique {
+
+namespace {
+
+const QColor kGreen(0, 255, 0);
+const QColor kBlack(0, 0, 0);
+
+void prepareSmallWindow(QDialog& window, const DialogUnits& units, int width, int height, int fontPixels) {
+    window.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    window.setModal(true);
+    window.setFixedSize(units.size(width, height));
+    QFont font = window.font();
+    font.setPixelSize(fontPixels);
+    window.setFont(font);
+}
+
+// A picture control: the control takes the picture's own size.
+void placePicture(QWidget* owner, const QPixmap& picture, QPoint at) {
+    auto* label = new QLabel(owner);
+    label->setPixmap(picture);
+    label->setGeometry(QRect(at, picture.size()));
+}
+
+QPushButton* plainButton(QWidget* owner, const QRect& where) {
+    auto* button = new QPushButton(owner);
+    button->setGeometry(where);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void greenOnBlack(QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, kBlack);
+    palette.setColor(QPalette::Text, kGreen);
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+NotesWindow::NotesWindow(const QString& notes, QWidget* owner) : QDialog(owner), notes_(notes) {
+    const DialogUnits& u = kSmallWindowUnits;
+    prepareSmallWindow(*this, u, 218, 103, 11);
+    placePicture(this, notesEdgeSidePicture(), {u.x(215), u.y(0)});
+    placePicture(this, notesEdgeSidePicture(), {u.x(0), u.y(0)});
+    placePicture(this, notesEdgeTopPicture(), {u.x(0), u.y(0)});
+    placePicture(this, notesEdgeTopPicture(), {u.x(0), u.y(89)});
+    close_ = plainButton(this, u.rect(2, 94, 214, 8));
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+
+    text_ = new QPlainTextEdit(this);
+    text_->setGeometry(u.rect(2, 4, 214, 86));
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text_->setTabChangesFocus(true);
+    greenOnBlack(text_);
+    text_->setPlainText(notes_);
+    connect(text_, &QPlainTextEdit::textChanged, this, [this] {
+        if (text_->toPlainText() != notes_) text_->setPlainText(notes_);
+    });
+    text_->setFocus();
+}
+
+ProcessListWindow::ProcessListWindow(Target& target, QWidget* owner) : QDialog(owner), target_(target) {
+    const DialogUnits& u = kSmallWindowUnits;
+    prepareSmallWindow(*this, u, 138, 124, 11);
+    placePicture(this, processEdgeTopPicture(), {u.x(0), u.y(0)});
+    placePicture(this, processEdgeTopPicture(), {u.x(0), u.y(111)});
+    placePicture(this, processEdgeSidePicture(), {u.x(134), u.y(0)});
+    placePicture(this, processEdgeSidePicture(), {u.x(0), u.y(0)});
+
+    list_ = new QListWidget(this);
+    list_->setGeometry(u.rect(3, 3, 131, 110));
+    list_->setSortingEnabled(false);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list_->setUniformItemSizes(true);
+    greenOnBlack(list_);
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { rowDoubleClicked(); });
+
+    close_ = plainButton(this, u.rect(3, 115, 131, 8));
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ProcessListWindow::fill() {
+    list_->clear();
+    for (const ProcessSnapshotRow& row : target_.listProcesses()) {
+        list_->addItem(QString::fromLocal8Bit(row.displayName.c_str()));
+    }
+}
+
+bool ProcessListWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) fill();
+    return QDialog::event(event);
+}
+
+void ProcessListWindow::showEvent(QShowEvent* event) {
+    fill();
+    QDialog::showEvent(event);
+}
+
+void ProcessListWindow::rowDoubleClicked() {
+    const auto selected = list_->selectedItems();
+    if (selected.isEmpty()) return;
+    target_.chooseProcess(static_cast<std::size_t>(list_->row(selected.front())));
+    accept();
+}
+
+DoneWindow::DoneWindow(QWidget* owner) : QDialog(owner) {
+    const DialogUnits& u = kNoticeUnits;
+    prepareSmallWindow(*this, u, 51, 14, 11);
+    placePicture(this, donePicture(), {0, 0});
+    close_ = plainButton(this, u.rect(42, 6, 6, 6));
+    // The Enter key closes the notice too.
+    close_->setDefault(true);
+    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+AboutWindow::AboutWindow(QWidget* owner) : QDialog(owner) {
+    const DialogUnits& u = kNoticeUnits;
+    prepareSmallWindow(*this, u, 150, 52, 11);
+    placePicture(this, aboutPicture(), {0, 0});
+    placePicture(this, aboutBadgePicture(), {u.x(130), u.y(9)});
+    close_ = plainButton(this, u.rect(138, 42, 8, 8));
+    close_->setDefault(true);
+    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+}  // namespace tarnique

@@ -1,0 +1,40 @@
+#include "value_table_view.hpp"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace tarnique {
+
+ValueTableView::ValueTableView(QWidget* parent) : QTreeWidget(parent) {
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::StyledPanel);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+int ValueTableView::selectedRow() const {
+    const auto items = selectedItems();
+    return items.isEmpty() ? -1 : indexOfTopLevelItem(items.front());
+}
+
+void ValueTableView::mousePressEvent(QMouseEvent* event) {
+    if (itemAt(event->position().toPoint()) == nullptr) {
+        clearSelection();
+        setCurrentItem(nullptr);
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void ValueTableView::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    emit clickEnded();
+}
+
+}  // namespace tarnique

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "child_process.hpp"
+#include "core/config_block.hpp"
+#include "core/embedded_block.hpp"
+#include "run_command.hpp"
+#include "temp_dir.hpp"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::readFile;
+using testsupport::runCommand;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+void writeText(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// Packs `definition` into dir/block.blk and gives its path.
+std::string packed(const TempDir& dir, const std::string& definition) {
+    writeText(dir / "def.txt", definition);
+    const auto r = runCommand(TARNIQUE_CLI, {"pack", (dir / "def.txt").string(), (dir / "block.blk").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return (dir / "block.blk").string();
+}
+
+const char* const kFileDefinition =
+    "title Test editor\n"
+    "mode file\n"
+    "entry 0 0-255 Lives\n"
+    "entry 2 0-65535 Gold\n"
+    "entry 4 float Speed\n"
+    "patch 1 0x90\n"
+    "patch 2 0x91\n";
+
+TEST(TarniqueCli, ReadSetAndPatchAFile) {
+    TempDir dir;
+    const std::string block = packed(dir, kFileDefinition);
+    const auto target = (dir / "save.bin").string();
+    writeFile(target, {0x05, 0x00, 0x10, 0x27, 0x00, 0x00, 0x20, 0x40});  // 5, 10000, 2.5f
+
+    auto r = runCommand(TARNIQUE_CLI, {"--block", block, "--file", target, "read"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Lives\t5\t0-255\nGold\t10000\t0-65535\nSpeed\t2\t0-2147438647\n");
+
+    // Typed whole: cleaned to 99999, cut back to 9999, written once.
+    r = runCommand(TARNIQUE_CLI, {"--block", block, "--file", target, "set", "1", "9x99999"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "9999\n");
+    EXPECT_EQ(readFile(target), (Bytes{0x05, 0x00, 0x0F, 0x27, 0x00, 0x00, 0x20, 0x40}));
+
+    r = runCommand(TARNIQUE_CLI, {"--block", block, "--file", target, "patch"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "DONE\n");
+    EXPECT_EQ(readFile(target), (Bytes{0x05, 0x90, 0x91, 0x27, 0x00, 0x00, 0x20, 0x40}));
+
+    // A target that cannot be opened: empty values, and the patch fails.
+    const auto missing = (dir / "missing.bin").string();
+    r = runCommand(TARNIQUE_CLI, {"--block", block, "--file", missing, "read"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Lives\t\t0-255\nGold\t\t0-65535\nSpeed\t\t0-2147438647\n");
+    r = runCommand(TARNIQUE_CLI, {"--block", block, "--file", missing, "patch"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    r = runCommand(TARNIQUE_CLI, {"--block", block, "--file", missing, "set", "0", "12"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "12\n");
+    EXPECT_NE(r.err.find("cannot be opened"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    // Opened, but nothing can be stored there.
+    r = runCommand(TARNIQUE_CLI, {"--block", block, "--file", "/dev/full", "patch"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    r = runCommand(TARNIQUE_CLI, {"--block", block, "--file", "/dev/full", "set", "0", "12"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("failed"), std::string::npos) << r.err;
+}
+
+TEST(TarniqueCli, ReadSetAndPatchALiveProcess) {
+    tarnique::testing::ChildProcess child;
+    TempDir dir;
+    const std::string a = std::to_string(child.address());
+    const std::string block = packed(dir, "mode process\n"
+                                          "entry " + a + " 0-255 First\n"
+                                          "entry " + std::to_string(child.address() + 8) + " 0-2147438647 Wide\n"
+                                          "patch " + std::to_string(child.address() + 4096) + " 0xAB\n");
+    const std::string pid = std::to_string(child.pid());
+    auto r = runCommand(TARNIQUE_CLI, {"--block", block, "--pid", pid, "read"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // Pattern byte i is (i * 7 + 3) mod 256: 3, then 59 66 73 80 at offset 8.
+    EXPECT_EQ(r.out, "First\t3\t0-255\nWide\t" + std::to_string(59 | 66 << 8 | 73 << 16 | 80 << 24) + "\t0-2147438647\n");
+
+    r = runCommand(TARNIQUE_CLI, {"--block", block, "--pid", pid, "set", "1", "2147438648"});
+    EXPECT_EQ(r.out, "214743864\n");
+    EXPECT_EQ(child.peek(child.address() + 8, 4), (Bytes{0x38, 0xBB, 0xCC, 0x0C}));  // 214743864
+
+    r = runCommand(TARNIQUE_CLI, {"--block", block, "--pid", pid, "patch"});
+    EXPECT_EQ(r.out, "DONE\n");
+    EXPECT_EQ(child.peek(child.address() + 4096, 1), Bytes{0xAB});
+
+    r = runCommand(TARNIQUE_CLI, {"--block", block, "processes"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find(pid + "\ttarnique_cli_tests\n"), std::string::npos);
+
+    const std::uint32_t ended = child.pid();
+    child.stop();
+    r = runCommand(TARNIQUE_CLI, {"--block", block, "--pid", std::to_string(ended), "patch"});
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST(TarniqueCli, TemplateBlockRefusesEveryCommand) {
+    TempDir dir;
+    writeFile(dir / "t.bin", Bytes(8, 0));
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--file", (dir / "t.bin").string(), "read"},
+             {"--file", (dir / "t.bin").string(), "set", "0", "1"},
+             {"--file", (dir / "t.bin").string(), "patch"},
+             {"--pid", "1", "read"},
+             {"processes"}}) {
+        const auto r = runCommand(TARNIQUE_CLI, args);
+        EXPECT_EQ(r.exitCode, 1) << args.back();
+        EXPECT_NE(r.err.find("unconfigured"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(readFile(dir / "t.bin"), Bytes(8, 0));
+}
+
+TEST(TarniqueCli, PackAndEmbedRefuseBadInput) {
+    TempDir dir;
+    writeText(dir / "bad.txt", "entry 1 0-255 ThisDescriptionIsTooLong\n");
+    auto r = runCommand(TARNIQUE_CLI, {"pack", (dir / "bad.txt").string(), (dir / "out.blk").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("line 1: the description"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.blk"));
+
+    const std::string block = packed(dir, kFileDefinition);
+    writeFile(dir / "plain.bin", Bytes(9000, 0x90));
+    r = runCommand(TARNIQUE_CLI, {"embed", block, "--program", (dir / "plain.bin").string(), "--out",
+                                  (dir / "copy.bin").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("was not found"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "copy.bin"));
+
+    writeFile(dir / "short.blk", Bytes(100, 0));
+    r = runCommand(TARNIQUE_CLI, {"embed", (dir / "short.blk").string(), "--program", TARNIQUE_CLI, "--out",
+                                  (dir / "copy.bin").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("a block has 7476"), std::string::npos) << r.err;
+
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"frobnicate"}, {"--file"}, {"--colour", "x", "read"}, {"pack", "only-one"},
+             {"embed", block, "--program", TARNIQUE_CLI}, {"--file", "a", "--pid", "1", "read"},
+             {"--block", block, "--pid", "1", "read"},  // a file block given a process
+             {"--block", block, "--file", "x", "set", "3", "1"}}) {
+        r = runCommand(TARNIQUE_CLI, args);
+        EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_NE(r.err.find("usage:"), std::string::npos);
+    }
+}
+
+TEST(TarniqueCli, PackedBlockEmbeddedIntoBothProgramsIsTheirOwn) {
+    TempDir dir;
+    const std::string block = packed(dir, kFileDefinition);
+    const auto cliCopy = (dir / "tarnique-cli").string();
+    auto r = runCommand(TARNIQUE_CLI, {"embed", block, "--program", TARNIQUE_CLI, "--out", cliCopy});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    writeFile(dir / "save.bin", {7, 0, 0, 0, 0, 0, 0, 0});
+    r = runCommand(cliCopy, {"--file", (dir / "save.bin").string(), "set", "0", "12"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(dir / "save.bin")[0], 12);
+
+#ifdef TARNIQUE_PROGRAM
+    // The window program as delivered closes at once: no picture is taken.
+    r = runCommand(TARNIQUE_PROGRAM, {"--screenshot", (dir / "template.png").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "template.png"));
+
+    // Its configured copy opens its window; the CLI reads the copy's block too.
+    const auto windowCopy = (dir / "tarnique").string();
+    r = runCommand(TARNIQUE_CLI, {"embed", block, "--program", TARNIQUE_PROGRAM, "--out", windowCopy});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    r = runCommand(windowCopy, {"--screenshot", (dir / "configured.png").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "configured.png"));
+    r = runCommand(TARNIQUE_CLI, {"--block", windowCopy, "--file", (dir / "save.bin").string(), "read"});
+    EXPECT_EQ(r.out, "Lives\t12\t0-255\nGold\t0\t0-65535\nSpeed\t0\t0-2147438647\n");
+#endif
+}
+
+}  // namespace

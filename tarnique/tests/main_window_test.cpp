@@ -1,0 +1,447 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/definition.hpp"
+#include "gui/hover_button.hpp"
+#include "gui/main_window.hpp"
+#include "gui/small_windows.hpp"
+#include "gui/value_table_view.hpp"
+#include "child_process.hpp"
+#include "recording_services.hpp"
+#include "temp_dir.hpp"
+
+namespace tarnique {
+namespace {
+
+using testing::RecordingServices;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+ConfigBlock blockFrom(const std::string& definition) {
+    const auto result = parseDefinition(definition);
+    EXPECT_TRUE(result.block) << result.error;
+    return result.block.value_or(ConfigBlock());
+}
+
+const char* const kFileBlock =
+    "title Test editor\n"
+    "mode file\n"
+    "notes Line one\n"
+    "notes Line two\n"
+    "entry 0 0-127 Lives\n"
+    "entry 2 0-65535 Gold\n"
+    "entry 4 float Speed\n"
+    "patch 1 0x90\n";
+
+// Records the small windows the main window runs, and lets a test act on
+// each while it is shown.
+struct ModalRecorder {
+    QStringList shown;
+    std::function<void(QDialog&)> act;
+
+    void attach(MainWindow& window) {
+        window.setModalRunner([this](QDialog& dialog) {
+            shown << QString::fromLatin1(dialog.metaObject()->className()).section("::", -1);
+            if (act) {
+                dialog.show();
+                act(dialog);
+                dialog.close();
+            }
+        });
+    }
+};
+
+void activate(QWidget& window) {
+    QEvent event(QEvent::WindowActivate);
+    QApplication::sendEvent(&window, &event);
+}
+void deactivate(QWidget& window) {
+    QEvent event(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&window, &event);
+}
+
+QPoint rowCentre(ValueTableView* table, int row) {
+    return table->visualItemRect(table->topLevelItem(row)).center();
+}
+
+QStringList column(ValueTableView* table, int c) {
+    QStringList texts;
+    for (int i = 0; i < table->topLevelItemCount(); ++i) texts << table->topLevelItem(i)->text(c);
+    return texts;
+}
+
+TEST(TarniqueWindow, TemplateBlockClosesAtOnce) {
+    RecordingServices services;
+    MainWindow window(ConfigBlock::templateBlock(), services);
+    EXPECT_TRUE(window.closesAtOnce());
+    EXPECT_EQ(window.table(), nullptr);
+    window.show();
+    QTest::qWait(20);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_FALSE(window.refreshTimer().isActive());
+}
+
+TEST(TarniqueWindow, LaysOutTheTableFromTheBlock) {
+    RecordingServices services;
+    MainWindow window(blockFrom(kFileBlock), services);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Test editor");
+    EXPECT_EQ(window.size(), QSize(359, 173));
+    EXPECT_EQ(window.banner()->pixmap().size(), QSize(359, 48));
+    EXPECT_EQ(window.button(IdOpen)->geometry(), QRect(6, 3, 43, 40));
+    EXPECT_EQ(window.button(IdPatch)->geometry(), QRect(343, 29, 15, 16));
+    EXPECT_EQ(window.editZone()->maxLength(), 11);
+
+    ValueTableView* table = window.table();
+    EXPECT_EQ(table->headerItem()->text(0), "Description");
+    EXPECT_EQ(table->headerItem()->text(1), "Value");
+    EXPECT_EQ(table->headerItem()->text(2), "Range");
+    EXPECT_EQ(table->header()->sectionSize(0), 167);
+    EXPECT_EQ(table->header()->sectionSize(1), 85);
+    EXPECT_EQ(table->header()->sectionSize(2), 85);
+    activate(window);
+    EXPECT_EQ(table->selectedRow(), -1);
+    EXPECT_EQ(column(table, 0), QStringList({"Lives", "Gold", "Speed"}));
+    EXPECT_EQ(column(table, 1), QStringList({"", "", ""}));
+    EXPECT_EQ(column(table, 2), QStringList({"0-127", "0-65535", "0-2147438647"}));
+    EXPECT_EQ(table->palette().color(QPalette::Base), QColor(0, 0, 0));
+    EXPECT_EQ(table->palette().color(QPalette::Text), QColor(0, 0, 255));
+
+    EXPECT_TRUE(window.button(IdPatch)->isEnabled());
+    MainWindow noPatch(blockFrom("mode file\nentry 0 1 A\n"), services);
+    EXPECT_FALSE(noPatch.button(IdPatch)->isEnabled());
+}
+
+TEST(TarniqueWindow, HoverAndPressShiftTheBannerInsideAFrame) {
+    RecordingServices services;
+    MainWindow window(blockFrom(kFileBlock), services);
+    int chooserCalls = 0;
+    window.setFileChooser([&](QWidget*) {
+        ++chooserCalls;
+        return QString();
+    });
+    window.show();
+    HoverButton* open = window.button(IdOpen);
+    const QImage banner = window.banner()->pixmap().toImage();
+    const QImage flat = open->grab().toImage().convertToFormat(banner.format());
+    EXPECT_EQ(flat, banner.copy(open->geometry()));
+
+    QTest::mouseMove(open, QPoint(20, 20));
+    ASSERT_TRUE(open->hot());
+    const QImage hot = open->grab().toImage().convertToFormat(banner.format());
+    EXPECT_NE(hot, flat);
+    // Inside the frame: the banner one pixel up and left.
+    EXPECT_EQ(hot.copy(1, 1, 41, 38), banner.copy(open->geometry().translated(-1, -1)).copy(1, 1, 41, 38));
+
+    QTest::mousePress(open, Qt::LeftButton, {}, QPoint(20, 20));
+    const QImage pressed = open->grab().toImage().convertToFormat(banner.format());
+    EXPECT_NE(pressed, hot);
+    EXPECT_EQ(pressed.copy(1, 1, 41, 38), banner.copy(open->geometry().translated(1, 1)).copy(1, 1, 41, 38));
+    // Frame colours swap while pressed.
+    EXPECT_EQ(pressed.pixel(0, 0), hot.pixel(42, 39));
+
+    // Dragged off before release: no click, and the flat look again.
+    QTest::mouseMove(open, QPoint(200, 20));
+    QTest::mouseRelease(open, Qt::LeftButton, {}, QPoint(200, 20));
+    EXPECT_FALSE(open->hot());
+    EXPECT_EQ(chooserCalls, 0);
+    EXPECT_EQ(open->grab().toImage().convertToFormat(banner.format()), flat);
+
+    QTest::mouseClick(open, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(chooserCalls, 1);
+}
+
+TEST(TarniqueWindow, ChosenFileIsReadOnActivationAndTypingWritesIt) {
+    TempDir dir;
+    const auto path = dir / "save.bin";
+    writeFile(path, {100, 0, 0x10, 0x27, 0x00, 0x00, 0x20, 0x40});
+    RecordingServices services;
+    MainWindow window(blockFrom(kFileBlock), services);
+    window.setFileChooser([&](QWidget*) { return QString::fromStdString(path.string()); });
+    window.show();
+    QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(window.target().choice().chosenFilePath, path.string());
+
+    activate(window);
+    EXPECT_EQ(column(window.table(), 1), QStringList({"100", "10000", "2"}));
+    EXPECT_TRUE(window.refreshTimer().isActive());
+    EXPECT_EQ(window.refreshTimer().interval(), 700);
+
+    // A click fills the box and writes nothing.
+    ValueTableView* table = window.table();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 1));
+    EXPECT_EQ(window.editZone()->text(), "10000");
+    EXPECT_EQ(readFile(path)[2], 0x10);
+
+    // Typing: cleaned, cut back to the limit, written at once.
+    QLineEdit* edit = window.editZone();
+    edit->selectAll();
+    QTest::keyClicks(edit, "7a00009");
+    // 70000 and 70009 exceed 65535 and are cut back to 7000.
+    EXPECT_EQ(edit->text(), "7000");
+    EXPECT_EQ(edit->cursorPosition(), 4);
+    EXPECT_EQ(table->topLevelItem(1)->text(1), "7000");
+    const auto bytes = readFile(path);
+    EXPECT_EQ(bytes[2] | bytes[3] << 8, 7000);
+}
+
+TEST(TarniqueWindow, ClickOnTheEmptyPartEmptiesTheBoxAndTypingGoesNowhere) {
+    TempDir dir;
+    const auto path = dir / "save.bin";
+    writeFile(path, {100, 0, 0, 0, 0, 0, 0, 0});
+    RecordingServices services;
+    MainWindow window(blockFrom(kFileBlock), services);
+    window.setFileChooser([&](QWidget*) { return QString::fromStdString(path.string()); });
+    window.show();
+    QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
+    activate(window);
+    ValueTableView* table = window.table();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 0));
+    EXPECT_EQ(window.editZone()->text(), "100");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(20, table->viewport()->height() - 5));
+    EXPECT_EQ(table->selectedRow(), -1);
+    EXPECT_EQ(window.editZone()->text(), "");
+    QTest::keyClicks(window.editZone(), "5x");
+    EXPECT_EQ(window.editZone()->text(), "5");
+    EXPECT_EQ(readFile(path), (testsupport::Bytes{100, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(TarniqueWindow, RefreshPausesWhileInactiveOnlyWhenTheBlockSaysSo) {
+    RecordingServices services;
+    for (const auto& [option, pauses] : {std::pair{"pause", true}, std::pair{"continue", false}}) {
+        MainWindow window(blockFrom(std::string(kFileBlock) + "refresh " + option + "\n"), services);
+        window.show();
+        EXPECT_FALSE(window.refreshTimer().isActive());
+        activate(window);
+        EXPECT_TRUE(window.refreshTimer().isActive());
+        deactivate(window);
+        EXPECT_EQ(window.refreshTimer().isActive(), !pauses) << option;
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(window.refreshTimer().isActive());
+    }
+}
+
+TEST(TarniqueWindow, InfoTextCannotChangeAndInertModeHasNoTarget) {
+    RecordingServices services;
+    MainWindow window(blockFrom("title Inert\nnotes Read me\nentry 0 2 A\npatch 5 1\n"), services);
+    int chooserCalls = 0;
+    window.setFileChooser([&](QWidget*) {
+        ++chooserCalls;
+        return QString("/nonexistent");
+    });
+    ModalRecorder modal;
+    QString afterTyping;
+    modal.act = [&](QDialog& dialog) {
+        auto* notes = dynamic_cast<NotesWindow*>(&dialog);
+        ASSERT_NE(notes, nullptr);
+        QTest::keyClicks(notes->textBox(), "XYZ");
+        QTest::keyClick(notes->textBox(), Qt::Key_Backspace);
+        notes->textBox()->selectAll();
+        QTest::keyClick(notes->textBox(), Qt::Key_Delete);
+        afterTyping = notes->textBox()->toPlainText();
+    };
+    modal.attach(window);
+    window.show();
+    QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(window.button(IdPatch), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(chooserCalls, 0);
+    EXPECT_TRUE(modal.shown.isEmpty());
+    QTest::mouseClick(window.button(IdInfo), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(modal.shown, QStringList({"NotesWindow"}));
+    EXPECT_EQ(afterTyping, "Read me");
+
+    // Inert: the box keeps what is typed.
+    window.table()->setCurrentItem(window.table()->topLevelItem(0));
+    QTest::keyClicks(window.editZone(), "4x");
+    EXPECT_EQ(window.editZone()->text(), "4x");
+}
+
+TEST(TarniqueWindow, PatchShowsDoneOnlyWhenTheTargetOpens) {
+    TempDir dir;
+    const auto path = dir / "save.bin";
+    writeFile(path, testsupport::Bytes(4, 0));
+    RecordingServices services;
+    MainWindow window(blockFrom(kFileBlock), services);
+    ModalRecorder modal;
+    modal.attach(window);
+    window.setFileChooser([&](QWidget*) { return QString::fromStdString(path.string()); });
+    window.show();
+    QTest::mouseClick(window.button(IdPatch), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(modal.shown.isEmpty());  // no file chosen yet
+    QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(window.button(IdPatch), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(modal.shown, QStringList({"DoneWindow"}));
+    EXPECT_EQ(readFile(path), (testsupport::Bytes{0, 0x90, 0, 0}));
+}
+
+TEST(TarniqueWindow, ProcessListChoosesByDoubleClickAndIsFreshEachTime) {
+    RecordingServices services;
+    services.rows = {{7, "init"}, {42, "GAME.EXE"}, {9, "bash"}};
+    services.memory = {{0x400000, 77}};
+    MainWindow window(blockFrom("mode process\nentry 0x400000 2 Lives\n"), services);
+    ModalRecorder modal;
+    QStringList listed;
+    modal.act = [&](QDialog& dialog) {
+        auto* processes = dynamic_cast<ProcessListWindow*>(&dialog);
+        ASSERT_NE(processes, nullptr);
+        QListWidget* list = processes->list();
+        listed.clear();
+        for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+        if (list->count() > 1) {
+            const QPoint at = list->visualItemRect(list->item(1)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        }
+    };
+    modal.attach(window);
+    window.show();
+    QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(modal.shown, QStringList({"ProcessListWindow"}));
+    EXPECT_EQ(listed, QStringList({"init", "GAME.EXE", "bash"}));
+    EXPECT_EQ(window.target().choice().chosenProcessId, 42u);
+    activate(window);
+    EXPECT_EQ(window.table()->topLevelItem(0)->text(1), "77");
+
+    // Opened again: a fresh list; closing it keeps the earlier choice.
+    services.rows = {{5, "other"}};
+    QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(listed, QStringList({"other"}));
+    EXPECT_EQ(window.target().choice().chosenProcessId, 42u);
+}
+
+TEST(TarniqueWindow, EditsALiveProcessChosenFromTheList) {
+    testing::ChildProcess child;
+    const std::string a = std::to_string(child.address());
+    auto services = systemProcessServices();
+    MainWindow window(blockFrom("mode process\nentry " + a + " 0-255 First\npatch " + a + " 0x55\n"), *services);
+    ModalRecorder modal;
+    modal.act = [&](QDialog& dialog) {
+        auto* processes = dynamic_cast<ProcessListWindow*>(&dialog);
+        if (processes == nullptr) return;
+        const auto& listing = window.target().listing();
+        const auto row = std::find_if(listing.begin(), listing.end(),
+                                      [&](const auto& r) { return r.processId == child.pid(); });
+        ASSERT_NE(row, listing.end());
+        QListWidget* list = processes->list();
+        QListWidgetItem* item = list->item(static_cast<int>(row - listing.begin()));
+        EXPECT_EQ(item->text(), "tarnique_gui_tests");
+        list->scrollToItem(item);
+        const QPoint at = list->visualItemRect(item).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    };
+    modal.attach(window);
+    window.show();
+    QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_EQ(window.target().choice().chosenProcessId, child.pid());
+
+    activate(window);
+    ValueTableView* table = window.table();
+    EXPECT_EQ(table->topLevelItem(0)->text(1), "3");  // the child's first byte
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 0));
+    window.editZone()->selectAll();
+    QTest::keyClicks(window.editZone(), "200");
+    EXPECT_EQ(child.peek(child.address(), 1), testsupport::Bytes{200});
+    QTest::mouseClick(window.button(IdPatch), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(child.peek(child.address(), 1), testsupport::Bytes{0x55});
+    EXPECT_EQ(modal.shown, QStringList({"ProcessListWindow", "DoneWindow"}));
+    // The next tick of the refresh timer shows the patched byte.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->topLevelItem(0)->text(1) == "85"; }, 5000));
+}
+
+TEST(TarniqueWindow, AboutFromTheBannerMenuAndF1) {
+    RecordingServices services;
+    MainWindow window(blockFrom(kFileBlock), services);
+    ModalRecorder modal;
+    modal.attach(window);
+    window.show();
+    QWidget* banner = window.banner();
+    QTest::mouseClick(banner, Qt::RightButton, {}, QPoint(300, 10));
+    QMenu* menu = window.aboutMenu();
+    if (!menu->isVisible()) {
+        // Platforms that open context menus on release rather than press.
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 10), banner->mapToGlobal(QPoint(300, 10)));
+        QApplication::sendEvent(banner, &event);
+    }
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(window.aboutAction()->text(), "&About Tarnique v1.0");
+    EXPECT_EQ(window.aboutAction()->data().toInt(), 16);
+    EXPECT_TRUE(menu->actions().front()->isSeparator());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(window.aboutAction()).center());
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(modal.shown, QStringList({"AboutWindow"}));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F1);
+    EXPECT_EQ(modal.shown, QStringList({"AboutWindow", "AboutWindow"}));
+}
+
+TEST(TarniqueWindow, QuitAndEnterCloseTheWindow) {
+    RecordingServices services;
+    MainWindow first(blockFrom(kFileBlock), services);
+    first.show();
+    activate(first);
+    QTest::mouseClick(first.button(IdQuit), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_FALSE(first.isVisible());
+    EXPECT_FALSE(first.refreshTimer().isActive());
+
+    MainWindow second(blockFrom(kFileBlock), services);
+    int chooserCalls = 0;
+    second.setFileChooser([&](QWidget*) {
+        ++chooserCalls;
+        return QString();
+    });
+    second.show();
+    // Enter on a focused button presses it; in the edit box it closes the window.
+    second.button(IdOpen)->setFocus();
+    QTest::keyClick(second.button(IdOpen), Qt::Key_Return);
+    EXPECT_EQ(chooserCalls, 1);
+    EXPECT_TRUE(second.isVisible());
+    second.editZone()->setFocus();
+    QTest::keyClick(second.editZone(), Qt::Key_Return);
+    EXPECT_FALSE(second.isVisible());
+}
+
+TEST(TarniqueSmallWindows, SizesPicturesAndClosing) {
+    RecordingServices services;
+    Target target(TargetMode::ProcessMode, services);
+    NotesWindow notes("x", nullptr);
+    ProcessListWindow processes(target, nullptr);
+    DoneWindow done(nullptr);
+    AboutWindow about(nullptr);
+    EXPECT_EQ(notes.size(), QSize(273, 142));
+    EXPECT_EQ(processes.size(), QSize(173, 171));
+    EXPECT_EQ(done.size(), QSize(77, 23));
+    EXPECT_EQ(about.size(), QSize(225, 85));
+    for (QDialog* w : std::initializer_list<QDialog*>{&notes, &processes, &done, &about}) {
+        EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+        w->show();
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+    }
+    for (QDialog* w : std::initializer_list<QDialog*>{&done, &about}) {
+        w->show();
+        QTest::keyClick(w, Qt::Key_Return);
+        EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+    }
+    about.show();
+    QTest::mouseClick(about.closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(about.isVisible());
+}
+
+}  // namespace
+}  // namespace tarnique

@@ -1,0 +1,253 @@
+#include "core/value_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include "recording_services.hpp"
+#include "temp_dir.hpp"
+
+namespace tarnique {
+namespace {
+
+using testing::RecordingServices;
+using Write = RecordingServices::Write;
+
+}  // namespace
+}  // namespace tarnique
+
+namespace tarnique::testing {
+void PrintTo(const RecordingServices::Write& w, std::ostream* os) {
+    *os << "{" << w.address << ":";
+    for (auto b : w.bytes) *os << " " << int(b);
+    *os << "}";
+}
+}  // namespace tarnique::testing
+
+namespace tarnique {
+namespace {
+
+// Rows: 0 code 1 at 100, 1 code 2 at 200, 2 code 5 at 300, 3 code 6 at 400,
+// 4 code 4 at 500, 5 code 9 at 600.
+ConfigBlock sampleBlock(std::uint32_t mode = kProcessModeWord) {
+    ConfigBlock block;
+    const std::uint8_t codes[] = {1, 2, 5, 6, 4, 9};
+    for (std::size_t i = 0; i < std::size(codes); ++i) {
+        block.setDescription(i, "Row " + std::to_string(i));
+        block.setAddress(i, static_cast<std::uint32_t>(100 * (i + 1)));
+        block.setTypeCode(i, codes[i]);
+    }
+    block.setTargetModeWord(mode);
+    block.setRefreshOption(kPauseRefreshWord);
+    return block;
+}
+
+// Types `keys` one by one at the end of the box, as a user would: the box
+// refuses a twelfth character (no change), every other key is a change.
+std::string typeInto(ValueTable& table, std::string box, const std::string& keys) {
+    for (char key : keys) {
+        if (key == '\b') {
+            if (box.empty()) continue;
+            box.pop_back();
+        } else {
+            if (box.size() >= kEditBoxLimit) continue;
+            box += key;
+        }
+        const BoxText result = table.editTextChanged(box, box.size(), box.size());
+        box = result.text;
+    }
+    return box;
+}
+
+struct EditCase {
+    const char* name;
+    std::size_t row;
+    std::string start;
+    std::string keys;
+    std::string box;
+    std::vector<std::string> writes;  // texts encoded and written to the row's address
+};
+
+class TarniqueEditingRule : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(TarniqueEditingRule, CleansCutsBackAndWritesEveryChange) {
+    const EditCase& c = GetParam();
+    RecordingServices services;
+    Target target(TargetMode::ProcessMode, services);
+    target.chooseProcessId(42);
+    const ConfigBlock block = sampleBlock();
+    ValueTable table(block, target);
+    table.setSelectedRow(c.row);
+    EXPECT_EQ(typeInto(table, c.start, c.keys), c.box);
+    std::vector<Write> expected;
+    const std::uint8_t code = block.typeCode(c.row);
+    for (const std::string& text : c.writes) expected.push_back({(c.row + 1) * 100, encodeValue(code, text)});
+    EXPECT_EQ(services.writes, expected);
+    EXPECT_EQ(table.rows()[c.row].value, c.writes.empty() ? "" : c.box);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TarniqueEditingRule,
+    ::testing::Values(
+        EditCase{"RefusedCharactersAreStillWritten", 1, "", "a1b2", "12", {"", "1", "1", "12"}},
+        EditCase{"EachPrefixIsWritten", 1, "", "250\b\b\b", "", {"2", "25", "250", "25", "2", ""}},
+        EditCase{"CutBackAtTheCodeOneLimit", 0, "", "128", "12", {"1", "12", "12"}},
+        EditCase{"ClickedValueAboveTheLimitIsCutOnTheNextKey", 0, "200", "5", "20", {"20"}},
+        EditCase{"WideLimitCutsTheLastDigit", 2, "", "2147438648", "214743864",
+                 {"2", "21", "214", "2147", "21474", "214743", "2147438", "21474386", "214743864", "214743864"}},
+        EditCase{"FloatRowTakesTheWholeText", 3, "1677721", "7", "16777217", {"16777217"}},
+        EditCase{"UnknownTypeWritesNothingButShowsTheText", 5, "", "x9", "9", {"", "9"}},
+        EditCase{"TwelfthCharacterIsRefusedWithoutAChange", 5, "12345678901", "2", "12345678901", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TarniqueEditingRule, PastedTextIsCutToTheLimitAndTheSelectionFollows) {
+    RecordingServices services;
+    Target target(TargetMode::ProcessMode, services);
+    target.chooseProcessId(42);
+    ValueTable table(sampleBlock(), target);
+    table.setSelectedRow(0);
+    BoxText box = table.editTextChanged("9999", 4, 4);
+    EXPECT_EQ(box.text, "99");
+    EXPECT_TRUE(box.replaced);
+    EXPECT_EQ(box.selectionStart, 2u);
+    EXPECT_EQ(box.selectionEnd, 2u);
+
+    // A letter typed in the middle goes; the caret keeps its place.
+    table.setSelectedRow(4);
+    box = table.editTextChanged("1x23", 2, 2);
+    EXPECT_EQ(box.text, "123");
+    EXPECT_EQ(box.selectionStart, 2u);
+    // A clean change keeps the box as the user left it.
+    box = table.editTextChanged("1234", 1, 3);
+    EXPECT_FALSE(box.replaced);
+    EXPECT_EQ(box.selectionStart, 1u);
+    EXPECT_EQ(box.selectionEnd, 3u);
+    EXPECT_EQ(services.writes.back(), (Write{500, {0xD2, 0x04}}));
+}
+
+TEST(TarniqueEditingRule, WithoutASelectedRowOrATargetNothingIsWritten) {
+    RecordingServices services;
+    Target target(TargetMode::ProcessMode, services);
+    ValueTable table(sampleBlock(), target);
+    // No row: cleaned only, never cut back.
+    const BoxText noRow = table.editTextChanged("9a99", 4, 4);
+    EXPECT_EQ(noRow.text, "999");
+    EXPECT_FALSE(noRow.written);
+    EXPECT_TRUE(services.writes.empty());
+    // A row but no process chosen: the cell shows the typed text.
+    table.setSelectedRow(1);
+    const BoxText noTarget = table.editTextChanged("77", 2, 2);
+    EXPECT_EQ(noTarget.text, "77");
+    ASSERT_TRUE(noTarget.written);
+    EXPECT_FALSE(noTarget.written->opened);
+    EXPECT_EQ(table.rows()[1].value, "77");
+    EXPECT_TRUE(services.writes.empty());
+    EXPECT_EQ(services.opens, 0);
+
+    // Inert: the box keeps whatever is typed, nothing else happens.
+    Target inert(TargetMode::Inert, services);
+    ValueTable inertTable(sampleBlock(0), inert);
+    inertTable.setSelectedRow(0);
+    const BoxText kept = inertTable.editTextChanged("a999", 4, 4);
+    EXPECT_EQ(kept.text, "a999");
+    EXPECT_FALSE(kept.replaced);
+    EXPECT_EQ(inertTable.rows()[0].value, "");
+}
+
+TEST(TarniqueValueTable, RowsRefreshAndClicks) {
+    RecordingServices services;
+    services.memory = {{100, 200}, {200, 7}, {400, 0x00}, {401, 0x00}, {402, 0x20}, {403, 0x40}};  // 2.5 at 400
+    Target target(TargetMode::ProcessMode, services);
+    ValueTable table(sampleBlock(), target);
+    ASSERT_EQ(table.rows().size(), 6u);
+    EXPECT_EQ(table.rows()[2].description, "Row 2");
+    EXPECT_EQ(table.rows()[2].range, "0-2147438647");
+    EXPECT_EQ(table.rows()[5].range, "");
+
+    EXPECT_FALSE(table.refresh());  // no process chosen: the Value column stays empty
+    EXPECT_EQ(table.rows()[0].value, "");
+    target.chooseProcessId(42);
+    EXPECT_TRUE(table.refresh());
+    EXPECT_EQ(services.opens, 1);
+    EXPECT_EQ(services.reads, 6);
+    std::vector<std::string> values;
+    for (const auto& row : table.rows()) values.push_back(row.value);
+    EXPECT_EQ(values, (std::vector<std::string>{"200", "7", "0", "2", "0", "0"}));
+
+    // Clicking shows the value and writes nothing.
+    EXPECT_EQ(table.rowClicked(0), "200");
+    EXPECT_EQ(table.rowClicked(3), "2");
+    EXPECT_EQ(table.rowClicked(std::nullopt), "");
+    EXPECT_FALSE(table.selectedRow());
+    EXPECT_TRUE(services.writes.empty());
+    EXPECT_EQ(services.memory[402], 0x20);
+
+    // A later refresh replaces text typed for a row.
+    table.setSelectedRow(1);
+    (void)table.editTextChanged("9", 1, 1);
+    services.memory[200] = 55;
+    table.timerTick();
+    EXPECT_EQ(table.rows()[1].value, "55");
+}
+
+TEST(TarniqueValueTable, TimerRunsFromActivationAndPausesOnlyWhenTheBlockSaysSo) {
+    RecordingServices services;
+    Target target(TargetMode::ProcessMode, services);
+    target.chooseProcessId(42);
+    for (const auto& [option, pauses] : {std::pair{kPauseRefreshWord, true}, std::pair{0u, false}}) {
+        ConfigBlock block = sampleBlock();
+        block.setRefreshOption(option);
+        ValueTable table(block, target);
+        EXPECT_FALSE(table.timerRunning());
+        const int opensBefore = services.opens;
+        table.windowActivated();
+        EXPECT_EQ(services.opens, opensBefore + 1);  // refreshed at once
+        EXPECT_TRUE(table.timerRunning());
+        table.windowDeactivated();
+        EXPECT_EQ(table.timerRunning(), !pauses);
+        table.windowActivated();
+        EXPECT_TRUE(table.timerRunning());
+        table.windowClosing();
+        EXPECT_FALSE(table.timerRunning());
+    }
+}
+
+TEST(TarniqueValueTable, EditsReachAFileTarget) {
+    testsupport::TempDir dir;
+    const auto path = (dir / "save.bin").string();
+    testsupport::writeFile(path, Bytes(10, 0));
+    RecordingServices services;
+    Target target(TargetMode::FileMode, services);
+    target.chooseFile(path);
+    ConfigBlock block;
+    block.setTypeCode(0, 4);
+    block.setAddress(0, 2);
+    block.setTargetModeWord(kFileModeWord);
+    ValueTable table(block, target);
+    table.setSelectedRow(0);
+    (void)table.editTextChanged("258", 3, 3);
+    EXPECT_EQ(testsupport::readFile(path), (Bytes{0, 0, 2, 1, 0, 0, 0, 0, 0, 0}));
+    table.refresh();
+    EXPECT_EQ(table.rows()[0].value, "258");
+}
+
+}  // namespace
+}  // namespace tarnique
+
+namespace tarnique {
+namespace {
+
+TEST(TarniqueValueTable, FloatRowShowsTheRoundedNumberAfterTheNextRefresh) {
+    RecordingServices services;
+    Target target(TargetMode::ProcessMode, services);
+    target.chooseProcessId(42);
+    ValueTable table(sampleBlock(), target);
+    table.setSelectedRow(3);
+    EXPECT_EQ(typeInto(table, "", "16777217"), "16777217");
+    EXPECT_EQ(table.rows()[3].value, "16777217");
+    EXPECT_EQ(services.memory[403], 0x4B);
+    EXPECT_EQ(services.memory[402], 0x80);
+    table.timerTick();
+    EXPECT_EQ(table.rows()[3].value, "16777216");
+}
+
+}  // namespace
+}  // namespace tarnique
