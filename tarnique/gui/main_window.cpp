@@ -228,9 +228,9 @@ void MainWindow::infoClicked() {
 }
 
 void MainWindow::patchClicked() {
-    // DONE follows whether the target could be opened; failed writes inside
-    // an opened target are not reported here.
-    if (!target_.applyPatchList(patchList(block_)).opened) return;
+    // DONE confirms that every byte of the patch list was stored; a target
+    // that could not be opened or written shows nothing.
+    if (!target_.applyPatchList(patchList(block_)).complete) return;
     DoneWindow window(this);
     runModal_(window);
 }

@@ -270,7 +270,7 @@ TEST(TarniqueWindow, InfoTextCannotChangeAndInertModeHasNoTarget) {
     EXPECT_EQ(window.editZone()->text(), "4x");
 }
 
-TEST(TarniqueWindow, PatchShowsDoneOnlyWhenTheTargetOpens) {
+TEST(TarniqueWindow, PatchShowsDoneOnlyWhenEveryByteIsStored) {
     TempDir dir;
     const auto path = dir / "save.bin";
     writeFile(path, testsupport::Bytes(4, 0));
@@ -286,6 +286,12 @@ TEST(TarniqueWindow, PatchShowsDoneOnlyWhenTheTargetOpens) {
     QTest::mouseClick(window.button(IdPatch), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(modal.shown, QStringList({"DoneWindow"}));
     EXPECT_EQ(readFile(path), (testsupport::Bytes{0, 0x90, 0, 0}));
+
+    // A target that opens but refuses the bytes (a full device) is no success.
+    window.setFileChooser([](QWidget*) { return QStringLiteral("/dev/full"); });
+    QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(window.button(IdPatch), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(modal.shown, QStringList({"DoneWindow"}));
 }
 
 TEST(TarniqueWindow, ProcessListChoosesByDoubleClickAndIsFreshEachTime) {
