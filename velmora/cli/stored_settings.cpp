@@ -12,6 +12,7 @@
 
 namespace velmora::cli {
 
+#ifdef VELMORA_STORED_SETTINGS
 namespace {
 
 class ReadOnlyStore final : public SettingsStore {
@@ -37,6 +38,7 @@ private:
 };
 
 }  // namespace
+#endif
 
 TSettings storedSettings() {
     TSettings settings;
