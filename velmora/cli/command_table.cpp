@@ -11,6 +11,12 @@ constexpr Command kCommands[] = {
     {"slots", "--game DIR slots", "list the slots: number, caption and game date, tab-separated", runSlots},
     {"positions", "positions MASK | positions --encode FLAGS",
      "decode a position mask (decimal or 0x-hex), or encode comma-separated flags", runPositions},
+    {"player", "--game DIR --slot N player P [--json] [--raw] | player P set Field=Value ...",
+     "show player P (1-based) as the editor shows him (--raw: as stored), or change and save him", runPlayer},
+    {"team", "--game DIR --slot N team T [--json] [--raw] | team T set Field=Value ...",
+     "show team T (1-based) as the editor shows it (--raw: as stored), or change and save it", runTeam},
+    {"demo", "demo DIR [--slots K] [--players N] [--teams M] [--seed S]",
+     "write a synthetic game folder (defaults: 2 slots, 400 players, 40 teams, seed 1)", runDemo},
 };
 
 }  // namespace
