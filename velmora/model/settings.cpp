@@ -224,7 +224,11 @@ SettingsResult saveSetup(SettingsStore& store, const TSettings& settings) {
     }
     noteWrite(result, store.writeString(kSetupKey, kGamePathValue, settings.GamePath), kGamePathValue);
     noteWrite(result, store.writeInteger(kSetupKey, kFormatNameValue, settings.FormatName), kFormatNameValue);
-    noteWrite(result, store.writeBinary(kSetupKey, kSetupFlagsValue, settings.SetupFlags), kSetupFlagsValue);
+    // Each option is stored as 0xFFFF (on) or 0 (off), whatever on-value it
+    // was read with; the words that carry no option go back as they were.
+    SetupFlagsData flags = settings.SetupFlags;
+    for (const auto& option : kSetupOptions) setSetupFlag(flags, option.Flag, setupFlag(flags, option.Flag));
+    noteWrite(result, store.writeBinary(kSetupKey, kSetupFlagsValue, flags), kSetupFlagsValue);
     finish(store, result);
     return result;
 }

@@ -179,6 +179,8 @@ TEST(SettingsSave, SetupWritesItsThreeValues) {
     s.GamePath = "/games/cm2/";
     s.FormatName = 5;
     s.SetupFlags[10] = 0x34;  // word 7 carries no option and is kept as it was
+    s.SetupFlags[2] = 0x01;   // word 3 read as on with another on-value
+    s.SetupFlags[3] = 0x00;
     s.setFlag(SetupFlag::ConfirmUnsavedTeam, true);
     s.setFlag(SetupFlag::WarnIfBidding, false);
     const SettingsResult r = saveSetup(store, s);
@@ -191,10 +193,13 @@ TEST(SettingsSave, SetupWritesItsThreeValues) {
     EXPECT_EQ(flags[10], 0x34);
     EXPECT_EQ(flags[32], 0xFF);
     EXPECT_EQ(flags[6], 0x00);
+    EXPECT_EQ(flags[2], 0xFF);  // an option that is on is written as 0xFFFF
+    EXPECT_EQ(flags[3], 0xFF);
 
     TSettings reread;
     ASSERT_TRUE(loadSettings(store, reread).Ok);
-    EXPECT_EQ(reread.SetupFlags, s.SetupFlags);
+    EXPECT_EQ(bytesOf(reread.SetupFlags), flags);
+    EXPECT_TRUE(reread.flag(SetupFlag::UpdatePlayerHistory));
     EXPECT_EQ(reread.GamePath, s.GamePath);
 
     store.failWrites(true);
