@@ -107,6 +107,31 @@ TEST(OlvassiWindow, FailuresShowTheirOyBoxes) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+TEST(OlvassiWindow, PassingOverTheMenuKeepsTheStatusText) {
+    TempDir dir;
+    MainWindow window;
+    window.show();
+    Recorder rec;
+    wire(window, rec, QString::fromStdString((dir / "NOPE.DAT").string()));
+    QMenuBar* bar = window.menuBar();
+    QAction* fileTitle = bar->actions().front();
+    QMenu* menu = fileTitle->menu();
+    const auto passOverTheMenu = [&] {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileTitle).center());
+        ASSERT_TRUE(menu->isVisible());
+        for (QAction* item : menu->actions()) QTest::mouseMove(menu, menu->actionGeometry(item).center());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTest::keyClick(bar, Qt::Key_Escape);
+    };
+
+    passOverTheMenu();
+    EXPECT_EQ(window.statusText(), "Ready");
+    // The text a failed backup leaves stays as well.
+    clickMenuItem(window, CmdOpenEd);
+    passOverTheMenu();
+    EXPECT_EQ(window.statusText(), "File [ NOPE.bak ] backed up");
+}
+
 TEST(OlvassiWindow, AboutAndExit) {
     MainWindow window;
     window.show();
