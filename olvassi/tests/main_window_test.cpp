@@ -155,6 +155,14 @@ TEST(OlvassiAboutBox, ShowsItsLinesAndClosesOnEscapeAndOk) {
         if (!label->text().isEmpty()) lines << label->text();
     }
     EXPECT_EQ(lines, QStringList({"Earth 21400(TM)", "Money Cheater Program", "Version 1.1"}));
+    // Each line shows whole within its 60 x 8 units.
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue;
+        EXPECT_EQ(label->width(), 120) << label->text().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+            << label->text().toStdString();
+        EXPECT_LE(label->fontMetrics().height(), label->contentsRect().height()) << label->text().toStdString();
+    }
     EXPECT_FALSE(box.findChild<QLabel*>("icon")->pixmap().isNull());
 
     box.show();
