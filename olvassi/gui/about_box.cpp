@@ -1,5 +1,6 @@
 #include "about_box.hpp"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -41,8 +42,23 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
     icon->setGeometry(units(16, 15, 20, 20));
     icon->setPixmap(programIcon().pixmap(32, 32));
 
+    // The faces here are wider than the System font the box was laid out
+    // for: the lines' font is made smaller, half a point at a time, until
+    // each line fits its 60 units whole.
+    const int lineWidth = units(77, 0, 60, 8).width();
+    QFont lineFont = font();
+    const auto fits = [lineWidth](const QFont& f) {
+        const QFontMetrics metrics(f);
+        for (const CentredLine& line : kLines) {
+            if (metrics.horizontalAdvance(QString::fromLatin1(line.text)) > lineWidth) return false;
+        }
+        return true;
+    };
+    while (!fits(lineFont) && lineFont.pointSizeF() > 6.0) lineFont.setPointSizeF(lineFont.pointSizeF() - 0.5);
+
     for (const CentredLine& line : kLines) {
         auto* label = new QLabel(QString::fromLatin1(line.text), this);
+        label->setFont(lineFont);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setGeometry(units(77, line.y, 60, 8));
     }

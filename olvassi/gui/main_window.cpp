@@ -102,6 +102,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     };
 }
 
+bool MainWindow::event(QEvent* event) {
+    // The status bar holds only the texts of the patch. Menu items send an
+    // empty status tip as the mouse passes over them, which would wipe the
+    // last text; they are dropped.
+    if (event->type() == QEvent::StatusTip) return true;
+    return QMainWindow::event(event);
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // The window's size is its outer size: take the frame off the client.

@@ -50,6 +50,7 @@ public:
     static constexpr int kOuterHeight = 150;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

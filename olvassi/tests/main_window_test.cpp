@@ -107,6 +107,31 @@ TEST(OlvassiWindow, FailuresShowTheirOyBoxes) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+TEST(OlvassiWindow, PassingOverTheMenuKeepsTheStatusText) {
+    TempDir dir;
+    MainWindow window;
+    window.show();
+    Recorder rec;
+    wire(window, rec, QString::fromStdString((dir / "NOPE.DAT").string()));
+    QMenuBar* bar = window.menuBar();
+    QAction* fileTitle = bar->actions().front();
+    QMenu* menu = fileTitle->menu();
+    const auto passOverTheMenu = [&] {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileTitle).center());
+        ASSERT_TRUE(menu->isVisible());
+        for (QAction* item : menu->actions()) QTest::mouseMove(menu, menu->actionGeometry(item).center());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTest::keyClick(bar, Qt::Key_Escape);
+    };
+
+    passOverTheMenu();
+    EXPECT_EQ(window.statusText(), "Ready");
+    // The text a failed backup leaves stays as well.
+    clickMenuItem(window, CmdOpenEd);
+    passOverTheMenu();
+    EXPECT_EQ(window.statusText(), "File [ NOPE.bak ] backed up");
+}
+
 TEST(OlvassiWindow, AboutAndExit) {
     MainWindow window;
     window.show();
@@ -130,6 +155,14 @@ TEST(OlvassiAboutBox, ShowsItsLinesAndClosesOnEscapeAndOk) {
         if (!label->text().isEmpty()) lines << label->text();
     }
     EXPECT_EQ(lines, QStringList({"Earth 21400(TM)", "Money Cheater Program", "Version 1.1"}));
+    // Each line shows whole within its 60 x 8 units.
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue;
+        EXPECT_EQ(label->width(), 120) << label->text().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+            << label->text().toStdString();
+        EXPECT_LE(label->fontMetrics().height(), label->contentsRect().height()) << label->text().toStdString();
+    }
     EXPECT_FALSE(box.findChild<QLabel*>("icon")->pixmap().isNull());
 
     box.show();
