@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "core/import_units.hpp"
+#ifdef BREVANT_STORED_SETTINGS
+#include "gui/settings.hpp"
+#endif
 #include "core/places.hpp"
 #include "core/unit_table.hpp"
 #include "core/walk.hpp"
@@ -23,7 +26,8 @@ constexpr const char* kUsage =
     "The whole table is checked before anything is written: a row that cannot\n"
     "be used, or a saved game too short for it, leaves the file unchanged.\n"
     "\n"
-    "  --units UNITS.db  the SQLite file holding tblUnits (default:\n"
+    "  --units UNITS.db  the SQLite file holding tblUnits (default: the table\n"
+    "                    chosen in the window, else\n"
     "                    $XDG_DATA_HOME/Brevant/units.db, or\n"
     "                    ~/.local/share/Brevant/units.db)\n"
     "  --help            show this text\n"
@@ -96,7 +100,12 @@ int main(int argc, char** argv) {
     }
     if (saveFile.empty()) return usageError("no SAVEFILE given");
     if (units.empty()) {
+#ifdef BREVANT_STORED_SETTINGS
+        // The table chosen in the window, or the default when none was chosen.
+        units = brevant::QtSettingsStore().unitTablePath().toStdString();
+#else
         units = brevant::defaultUnitTablePath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")).string();
+#endif
     }
 
     brevant::UnitTable table;

@@ -50,15 +50,33 @@ TEST(BrevantCli, UsesTheDefaultTableInTheUserDataFolder) {
     TempDir dir;
     writeText(dir / "units.csv", kUnitsCsv);
     const std::string env = "XDG_DATA_HOME=" + (dir / "data").string();
+    const std::string config = "XDG_CONFIG_HOME=" + (dir / "config").string();
     const std::string cli = BREVANT_CLI;
-    auto r = runCommand("env", {env, cli, "import-units", (dir / "units.csv").string(),
+    auto r = runCommand("env", {env, config, cli, "import-units", (dir / "units.csv").string(),
                                 (dir / "data" / "Brevant" / "units.db").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const Bytes before = testsupport::patternedBytes(300);
     writeFile(dir / "darkomen.001", before);
-    r = runCommand("env", {env, cli, (dir / "darkomen.001").string()});
+    r = runCommand("env", {env, config, cli, (dir / "darkomen.001").string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(readFile(dir / "darkomen.001"), maximised(before));
+}
+
+TEST(BrevantCli, UsesTheTableChosenInTheWindow) {
+    TempDir dir;
+    writeText(dir / "units.csv", kUnitsCsv);
+    ASSERT_EQ(runCommand(BREVANT_CLI, {"import-units", (dir / "units.csv").string(), (dir / "chosen.db").string()})
+                  .exitCode,
+              0);
+    std::filesystem::create_directories(dir / "config" / "Brevant");
+    writeText(dir / "config" / "Brevant" / "Brevant.ini", "[General]\nUnitTable=" + (dir / "chosen.db").string() + "\n");
+    const Bytes before = testsupport::patternedBytes(300);
+    writeFile(dir / "darkomen.002", before);
+    const auto r = runCommand("env", {"XDG_DATA_HOME=" + (dir / "nothing").string(),
+                                      "XDG_CONFIG_HOME=" + (dir / "config").string(), BREVANT_CLI,
+                                      (dir / "darkomen.002").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(dir / "darkomen.002"), maximised(before));
 }
 
 TEST(BrevantCli, FailuresExitOneWithAClearMessageAndChangeNothing) {
