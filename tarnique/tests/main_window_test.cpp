@@ -422,6 +422,21 @@ TEST(TarniqueWindow, QuitAndEnterCloseTheWindow) {
     EXPECT_FALSE(second.isVisible());
 }
 
+TEST(TarniqueSmallWindows, InfoTextIsPutBackWhateverItsCharacters) {
+    // A lone carriage return and a non-breaking space (8-bit 0xA0) are shown
+    // by the text box differently from how the block holds them.
+    for (const char* block : {"Lives and gold", "Lives\rgold", "Cost\xA0" "5 gold"}) {
+        NotesWindow notes(MainWindow::fromBlockText(block), nullptr);
+        notes.show();
+        const QString shown = notes.textBox()->toPlainText();
+        QTest::keyClicks(notes.textBox(), "XY");
+        notes.textBox()->selectAll();
+        QTest::keyClick(notes.textBox(), Qt::Key_Delete);
+        EXPECT_EQ(notes.textBox()->toPlainText(), shown) << block;
+        notes.close();
+    }
+}
+
 TEST(TarniqueSmallWindows, SizesPicturesAndClosing) {
     RecordingServices services;
     Target target(TargetMode::ProcessMode, services);
