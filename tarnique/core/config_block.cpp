@@ -77,7 +77,8 @@ std::uint32_t ConfigBlock::patchAddress(std::size_t slot) const {
 }
 std::uint8_t ConfigBlock::patchByte(std::size_t slot) const { return bytes_[field::kPatchBytes + slot * 4]; }
 std::uint32_t ConfigBlock::refreshOption() const { return le::read<std::uint32_t>(bytes_, field::kRefreshOption); }
-std::string ConfigBlock::windowTitle() const { return zeroEndedText(field::kWindowTitle, field::kTitleSize); }
+// At most 63 characters, also when the field holds no zero byte at all.
+std::string ConfigBlock::windowTitle() const { return zeroEndedText(field::kWindowTitle, field::kTitleSize - 1); }
 
 void ConfigBlock::setDescription(std::size_t slot, std::string_view text) {
     putText(field::kDescriptions + slot * field::kDescriptionSize, field::kDescriptionSize, text);

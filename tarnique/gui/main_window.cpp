@@ -54,11 +54,7 @@ MainWindow::MainWindow(const ConfigBlock& block, ProcessServices& services, QWid
     runModal_ = [](QDialog& window) { window.exec(); };
     chooseFile_ = [](QWidget* owner) {
         QFileDialog dialog(owner);
-        // One filter matching every file: "*.*" matches names without a dot
-        // on Windows only, so the pattern here is "*".
-        dialog.setNameFilter(QStringLiteral("File to edit (*)"));
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        prepareOpenDialog(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
         return dialog.selectedFiles().front();
     };
@@ -87,6 +83,17 @@ MainWindow::MainWindow(const ConfigBlock& block, ProcessServices& services, QWid
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::prepareOpenDialog(QFileDialog& dialog) {
+    // One filter matching every file, shown as "File to edit (*.*)". The
+    // pattern "*.*" matches names without a dot on Windows only, so the
+    // pattern used is the "*" behind it, and the dialog shows the filter's
+    // name without that pattern.
+    dialog.setNameFilter(QStringLiteral("File to edit (*.*) (*)"));
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+}
 
 void MainWindow::buildControls() {
     const DialogUnits& u = kMainUnits;

@@ -16,6 +16,7 @@
 #include "core/value_table.hpp"
 
 class QAction;
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -63,6 +64,9 @@ public:
     // The menu that holds the About item (the banner's context menu).
     [[nodiscard]] QMenu* aboutMenu() const { return aboutMenu_; }
     [[nodiscard]] QAction* aboutAction() const { return aboutAction_; }
+
+    // The open-file dialog of OPEN in file mode: one filter for every file.
+    static void prepareOpenDialog(QFileDialog& dialog);
 
     // The window's own texts: 8-bit block texts shown as Latin-1.
     static QString fromBlockText(const std::string& text);

@@ -64,8 +64,13 @@ NotesWindow::NotesWindow(const QString& notes, QWidget* owner) : QDialog(owner),
     text_->setTabChangesFocus(true);
     greenOnBlack(text_);
     text_->setPlainText(notes_);
+    // Compared with the box's own reading of the notes: the box turns a lone
+    // carriage return into a line break and a non-breaking space into a
+    // space, so comparing with the notes themselves would put them back for
+    // ever.
+    shown_ = text_->toPlainText();
     connect(text_, &QPlainTextEdit::textChanged, this, [this] {
-        if (text_->toPlainText() != notes_) text_->setPlainText(notes_);
+        if (text_->toPlainText() != shown_) text_->setPlainText(notes_);
     });
     text_->setFocus();
 }

@@ -25,6 +25,7 @@ public:
 
 private:
     QString notes_;
+    QString shown_;  // the notes as the text box shows them
     QPlainTextEdit* text_;
     QPushButton* close_;
 };

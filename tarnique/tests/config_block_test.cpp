@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -67,6 +68,9 @@ TEST(TarniqueConfigBlock, FieldsLieAtTheirOffsets) {
     // The last title byte is always a terminator for a 64-byte title field.
     block.setWindowTitle(std::string(70, 'T'));
     EXPECT_EQ(block.windowTitle(), std::string(63, 'T'));
+    // A title field without any zero byte still gives at most 63 characters.
+    std::fill_n(&b[7412], 64, std::uint8_t{'U'});
+    EXPECT_EQ(block.windowTitle(), std::string(63, 'U'));
 }
 
 TEST(TarniqueConfigBlock, EntryListEndsAtTheFirstZeroTypeCode) {

@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QListView>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +165,33 @@ TEST(TarniqueWindow, HoverAndPressShiftTheBannerInsideAFrame) {
 
     QTest::mouseClick(open, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(chooserCalls, 1);
+}
+
+TEST(TarniqueWindow, OpenDialogShowsItsFilterAndListsEveryFile) {
+    TempDir dir;
+    writeFile(dir / "SAVE01", {1});
+    writeFile(dir / "GAME.SAV", {1});
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    MainWindow::prepareOpenDialog(dialog);
+    dialog.setDirectory(QString::fromStdString(dir.path().string()));
+    dialog.show();
+    auto* filter = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->currentText(), "File to edit (*.*)");
+    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(view, nullptr);
+    const auto listed = [&] {
+        QStringList names;
+        const QAbstractItemModel* model = view->model();
+        for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+            const QModelIndex index = model->index(r, 0, view->rootIndex());
+            if (model->flags(index) & Qt::ItemIsEnabled) names << index.data().toString();
+        }
+        names.sort();
+        return names;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == QStringList({"GAME.SAV", "SAVE01"}); }, 5000)) << listed().join(",").toStdString();
 }
 
 TEST(TarniqueWindow, ChosenFileIsReadOnActivationAndTypingWritesIt) {
@@ -420,6 +450,21 @@ TEST(TarniqueWindow, QuitAndEnterCloseTheWindow) {
     second.editZone()->setFocus();
     QTest::keyClick(second.editZone(), Qt::Key_Return);
     EXPECT_FALSE(second.isVisible());
+}
+
+TEST(TarniqueSmallWindows, InfoTextIsPutBackWhateverItsCharacters) {
+    // A lone carriage return and a non-breaking space (8-bit 0xA0) are shown
+    // by the text box differently from how the block holds them.
+    for (const char* block : {"Lives and gold", "Lives\rgold", "Cost\xA0" "5 gold"}) {
+        NotesWindow notes(MainWindow::fromBlockText(block), nullptr);
+        notes.show();
+        const QString shown = notes.textBox()->toPlainText();
+        QTest::keyClicks(notes.textBox(), "XY");
+        notes.textBox()->selectAll();
+        QTest::keyClick(notes.textBox(), Qt::Key_Delete);
+        EXPECT_EQ(notes.textBox()->toPlainText(), shown) << block;
+        notes.close();
+    }
 }
 
 TEST(TarniqueSmallWindows, SizesPicturesAndClosing) {
