@@ -133,13 +133,22 @@ void MainWindow::setStatus(const QString& text) {
     statusBar()->repaint();
 }
 
-QString MainWindow::defaultChooseFile(QWidget* owner, const QString& title, const QString& startName) {
-    QFileDialog dialog(owner, title, startName);
-    dialog.setNameFilters({QStringLiteral("earth2140 Saved Game (*.dat)"), QStringLiteral("All Files (*.*)")});
-    dialog.selectNameFilter(QStringLiteral("earth2140 Saved Game (*.dat)"));
+void MainWindow::prepareOpenDialog(QFileDialog& dialog) {
+    // Each filter shows its text and matches the pattern in its last
+    // brackets, which the dialog hides. "*.*" matches only names with a dot
+    // outside Windows, so "All Files (*.*)" is matched by "*" behind it.
+    const QString savedGames = QStringLiteral("earth2140 Saved Game (*.dat) (*.dat)");
+    dialog.setNameFilters({savedGames, QStringLiteral("All Files (*.*) (*)")});
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.selectNameFilter(savedGames);
     dialog.setDefaultSuffix(QStringLiteral("DAT"));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+}
+
+QString MainWindow::defaultChooseFile(QWidget* owner, const QString& title, const QString& startName) {
+    QFileDialog dialog(owner, title, startName);
+    prepareOpenDialog(dialog);
     if (!startName.isEmpty()) dialog.selectFile(startName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();

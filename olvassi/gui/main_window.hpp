@@ -10,6 +10,7 @@
 #include "core/money_patch.hpp"
 
 class QAction;
+class QFileDialog;
 
 namespace olvassi {
 
@@ -39,6 +40,9 @@ public:
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
     void setMessageShower(MessageShower shower) { showMessage_ = std::move(shower); }
     void setAboutShower(AboutShower shower) { showAbout_ = std::move(shower); }
+
+    // The filters, default extension and mode of the open-file dialog.
+    static void prepareOpenDialog(QFileDialog& dialog);
 
     [[nodiscard]] QString statusText() const;
     [[nodiscard]] QAction* commandAction(int command) const;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QListView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -144,6 +147,43 @@ TEST(OlvassiWindow, AboutAndExit) {
     EXPECT_EQ(aboutShown, 1);
     clickMenuItem(window, CmdExit);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(OlvassiWindow, OpenDialogShowsItsTwoFiltersAndMatchesAnyCase) {
+    TempDir dir;
+    for (const char* name : {"SAVE01.DAT", "save02.dat", "NOTES", "readme.txt"}) writeFile(dir / name, {1});
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    MainWindow::prepareOpenDialog(dialog);
+    dialog.setDirectory(QString::fromStdString(dir.path().string()));
+    dialog.show();
+    auto* filter = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(filter, nullptr);
+    ASSERT_EQ(filter->count(), 2);
+    EXPECT_EQ(filter->itemText(0), "earth2140 Saved Game (*.dat)");
+    EXPECT_EQ(filter->itemText(1), "All Files (*.*)");
+    EXPECT_EQ(filter->currentIndex(), 0);
+    EXPECT_EQ(dialog.defaultSuffix(), "DAT");
+
+    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(view, nullptr);
+    const auto listed = [&] {
+        QStringList names;
+        const QAbstractItemModel* model = view->model();
+        for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+            const QModelIndex index = model->index(r, 0, view->rootIndex());
+            if (model->flags(index) & Qt::ItemIsEnabled) names << index.data().toString();
+        }
+        names.sort();
+        return names;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == QStringList({"SAVE01.DAT", "save02.dat"}); }, 5000))
+        << listed().join(",").toStdString();
+    filter->setCurrentIndex(1);
+    emit filter->activated(1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return listed() == QStringList({"NOTES", "SAVE01.DAT", "readme.txt", "save02.dat"}); }, 5000))
+        << listed().join(",").toStdString();
 }
 
 TEST(OlvassiAboutBox, ShowsItsLinesAndClosesOnEscapeAndOk) {
