@@ -1,0 +1,113 @@
+#include "search.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "model/player_model.hpp"
+#include "model/search_text.hpp"
+
+namespace velmora {
+
+namespace {
+
+// The codes of one kind of search.
+struct SearchCodes {
+    SearchProgress Started;
+    SearchProgress Searched;
+    SearchProgress Ended;
+};
+
+constexpr SearchCodes kPlayerCodes{SearchProgress::PlayerSearchStarted, SearchProgress::PlayerSearched,
+                                   SearchProgress::PlayerSearchEnded};
+constexpr SearchCodes kTeamCodes{SearchProgress::TeamSearchStarted, SearchProgress::TeamSearched,
+                                 SearchProgress::TeamSearchEnded};
+
+// The walk shared by both searches. `readAndMatch(i)` reads record i's names
+// and returns the entry to add when they match. The number of records walked
+// is the count announced at loading, but never beyond the records indexed.
+template <typename Entry, typename ReadAndMatch>
+bool walkRecords(std::int64_t count, std::size_t indexed, const SearchCodes& codes, ResultList<Entry>& results,
+                 SearchObserver& observer, ReadAndMatch readAndMatch) {
+    observer.progress(codes.Started, count);
+    const std::size_t last = std::min(indexed, static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
+    bool found = false;
+    try {
+        for (std::size_t i = 0; i < last; ++i) {
+            std::optional<Entry> entry = readAndMatch(i);
+            if (entry) {
+                if (!results.add(std::move(*entry))) {
+                    observer.searchError(std::string(kSearchErrorTitle),
+                                         fillText(kSearchErrorText, kSearchErrorDetail));
+                    break;
+                }
+                found = true;
+            }
+            if (i > 0) observer.progress(codes.Searched, static_cast<std::int64_t>(i));
+        }
+    } catch (...) {
+        // An I/O error ends the search; the bar goes away before it is reported.
+        observer.progress(codes.Ended, 0);
+        throw;
+    }
+    observer.progress(codes.Ended, 0);
+    return found;
+}
+
+}  // namespace
+
+std::string playerListLine(const PlayerResult& entry, int formatNo) {
+    return formatName(entry.FirstName, entry.Surname, formatNo);
+}
+
+std::string teamListLine(const TeamResult& entry) { return entry.FullName; }
+
+std::string playerNameText(const PlayerNames& names) {
+    std::string text;
+    text.reserve(names.FirstName.size() + 1 + names.Surname.size());
+    text += names.FirstName;
+    text += ' ';
+    text += names.Surname;
+    return upperCaseAscii(text);
+}
+
+std::string teamNameText(const TeamNames& names) {
+    std::string text;
+    text.reserve(names.FullName.size() + 1 + names.City.size());
+    text += names.FullName;
+    text += ' ';
+    text += names.City;
+    return upperCaseAscii(text);
+}
+
+bool searchPlayers(Session& session, std::string_view searchText, PlayerResultList& results,
+                   SearchObserver& observer) {
+    const std::vector<std::string> words = splitSearchText(searchText);
+    return walkRecords(session.PlayerCount, session.PlayerIndex.size(), kPlayerCodes, results, observer,
+                       [&](std::size_t i) -> std::optional<PlayerResult> {
+                           PlayerNames names = session.Files.readPlayerNames(session.PlayerIndex[i]);
+                           if (!matchesWords(playerNameText(names), words)) return std::nullopt;
+                           return PlayerResult{static_cast<std::int32_t>(i + 1), std::move(names.FirstName),
+                                               std::move(names.Surname)};
+                       });
+}
+
+bool searchTeams(Session& session, std::string_view searchText, TeamResultList& results, SearchObserver& observer) {
+    const std::vector<std::string> words = splitSearchText(searchText);
+    return walkRecords(session.TeamCount, session.TeamIndex.size(), kTeamCodes, results, observer,
+                       [&](std::size_t i) -> std::optional<TeamResult> {
+                           TeamNames names = session.Files.readTeamNames(session.TeamIndex[i]);
+                           if (!matchesWords(teamNameText(names), words)) return std::nullopt;
+                           return TeamResult{static_cast<std::int32_t>(i + 1), std::move(names.TeamName),
+                                             std::move(names.FullName), std::move(names.City),
+                                             std::move(names.Stadium)};
+                       });
+}
+
+std::string fillText(std::string_view pattern, std::string_view value) {
+    std::string text(pattern);
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+}  // namespace velmora
