@@ -1,6 +1,7 @@
 #include "search.hpp"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "model/player_model.hpp"
@@ -61,42 +62,71 @@ std::string playerListLine(const PlayerResult& entry, int formatNo) {
 
 std::string teamListLine(const TeamResult& entry) { return entry.FullName; }
 
+namespace {
+
+// a-z to A-Z, every other byte as it is.
+constexpr std::array<char, 256> kUpperCase = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const int upper = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+        table[static_cast<std::size_t>(c)] = static_cast<char>(static_cast<unsigned char>(upper));
+    }
+    return table;
+}();
+
+// A name text: two texts of at most 40 characters and the space between,
+// built in place so that a search allocates nothing per record.
+class NameText {
+public:
+    // Builds `first` + " " + `second`, upper-cased (a-z only).
+    std::string_view build(std::string_view first, std::string_view second) {
+        first = first.substr(0, kShortStringMax);
+        second = second.substr(0, kShortStringMax);
+        char* to = text_.data();
+        for (const char c : first) *to++ = kUpperCase[static_cast<unsigned char>(c)];
+        *to++ = ' ';
+        for (const char c : second) *to++ = kUpperCase[static_cast<unsigned char>(c)];
+        return {text_.data(), static_cast<std::size_t>(to - text_.data())};
+    }
+
+private:
+    std::array<char, 2 * kShortStringMax + 1> text_{};
+};
+
+}  // namespace
+
 std::string playerNameText(const PlayerNames& names) {
-    std::string text;
-    text.reserve(names.FirstName.size() + 1 + names.Surname.size());
-    text += names.FirstName;
-    text += ' ';
-    text += names.Surname;
-    return upperCaseAscii(text);
+    NameText text;
+    return std::string(text.build(names.FirstName, names.Surname));
 }
 
 std::string teamNameText(const TeamNames& names) {
-    std::string text;
-    text.reserve(names.FullName.size() + 1 + names.City.size());
-    text += names.FullName;
-    text += ' ';
-    text += names.City;
-    return upperCaseAscii(text);
+    NameText text;
+    return std::string(text.build(names.FullName, names.City));
 }
 
 bool searchPlayers(Session& session, std::string_view searchText, PlayerResultList& results,
                    SearchObserver& observer) {
     const std::vector<std::string> words = splitSearchText(searchText);
+    NameText nameText;
     return walkRecords(session.PlayerCount, session.PlayerIndex.size(), kPlayerCodes, results, observer,
                        [&](std::size_t i) -> std::optional<PlayerResult> {
-                           PlayerNames names = session.Files.readPlayerNames(session.PlayerIndex[i]);
-                           if (!matchesWords(playerNameText(names), words)) return std::nullopt;
-                           return PlayerResult{static_cast<std::int32_t>(i + 1), std::move(names.FirstName),
-                                               std::move(names.Surname)};
+                           const PlayerNameViews names = session.Files.viewPlayerNames(session.PlayerIndex[i]);
+                           if (!matchesUpperCaseWords(nameText.build(names.firstName(), names.Surname), words))
+                               return std::nullopt;
+                           return PlayerResult{static_cast<std::int32_t>(i + 1), std::string(names.firstName()),
+                                               std::string(names.Surname)};
                        });
 }
 
 bool searchTeams(Session& session, std::string_view searchText, TeamResultList& results, SearchObserver& observer) {
     const std::vector<std::string> words = splitSearchText(searchText);
+    NameText nameText;
     return walkRecords(session.TeamCount, session.TeamIndex.size(), kTeamCodes, results, observer,
                        [&](std::size_t i) -> std::optional<TeamResult> {
                            TeamNames names = session.Files.readTeamNames(session.TeamIndex[i]);
-                           if (!matchesWords(teamNameText(names), words)) return std::nullopt;
+                           if (!matchesUpperCaseWords(nameText.build(names.FullName, names.City), words))
+                               return std::nullopt;
                            return TeamResult{static_cast<std::int32_t>(i + 1), std::move(names.TeamName),
                                              std::move(names.FullName), std::move(names.City),
                                              std::move(names.Stadium)};
