@@ -71,5 +71,6 @@ struct Command {
 // The commands of this file set.
 int runSlots(CommandContext& ctx);
 int runPositions(CommandContext& ctx);
+int runDemo(CommandContext& ctx);
 
 }  // namespace velmora::cli

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/game_folder.hpp"
@@ -21,8 +22,29 @@
 
 namespace velmora {
 
+// The texts of loading and of the unsaved-changes question.
+inline constexpr std::string_view kLoadingText = "Loading %s File...";
+inline constexpr std::string_view kLoadingPlayerData = "Player Data";
+inline constexpr std::string_view kLoadingTeamData = "Team Data";
+inline constexpr std::string_view kOpenFileTitle = "Open File";
+inline constexpr std::string_view kUnableToOpenText = "Unable to open file.\r%s";
+inline constexpr std::string_view kUnableToOpenDetail =
+    "Be sure CM2 is not currently running or no other applications was accessing the save game files.";
+inline constexpr std::string_view kDataChangedTitle = "Data Changed";
+inline constexpr std::string_view kDataChangedText = "Current data has been changed.\rSave all changes?";
+
+// "Loading Player Data File..." and the like.
+[[nodiscard]] std::string loadingText(std::string_view what);
+// The text of the "Open File" error box, its detail filled in.
+[[nodiscard]] std::string unableToOpenText();
+
+// The tab pages of the two editors.
+inline constexpr int kPlayerTabCount = 6;
+inline constexpr int kTeamTabCount = 3;
+
 // What loading shows while it runs: the progress text, the two bars and the
-// percentage gauge. Every method has an empty default, so a receiver only
+// percentage gauge, the busy state around a slot opening and the error box
+// of a failed one. Every method has an empty default, so a receiver only
 // overrides what it draws.
 class LoadObserver {
 public:
@@ -32,10 +54,34 @@ public:
     virtual void teamBar(std::int64_t /*range*/, std::int64_t /*position*/) {}
     virtual void showProgress(bool /*shown*/) {}
     virtual void gauge(int /*percent*/) {}
+    // True while a slot opens: the wait cursor shows and the open page's
+    // Cancel button is disabled; false afterwards, whatever the outcome.
+    virtual void busy(bool /*busy*/) {}
+    // An error box (error icon, OK button); "\r" breaks the line.
+    virtual void errorBox(std::string_view /*title*/, std::string_view /*text*/) {}
 };
 
-// The answer to "Data Changed" (save the unsaved changes first?).
+// The answer to "Data Changed" (save the unsaved changes first?): true for
+// "Yes".
 using ConfirmUnsavedAsk = std::function<bool()>;
+
+// Which editor a navigation concerns.
+enum class Editor { Player, Team };
+
+// The page in front after a slot opening or a navigation between editors.
+enum class EditorPage { Open, Player, Team };
+
+// What became of unsaved changes before a navigation.
+enum class UnsavedOutcome {
+    NothingToAsk,  // no changes, or the confirmation setting is off: changes (if any) are dropped
+    Saved,         // asked, "Yes", written
+    SaveFailed,    // asked, "Yes", the write failed (the navigation still goes on)
+    Dropped,       // asked, "No"
+};
+
+// Percentage of `done` out of `total`, rounded to the nearest whole number,
+// halves to even; a total of 0 or less counts as 1.
+[[nodiscard]] int gaugePercent(std::int64_t done, std::int64_t total);
 
 class Session {
 public:
@@ -74,6 +120,30 @@ public:
     // The game date as the player rules take it.
     [[nodiscard]] GameDay gameDay() const { return {GameDate.Day, GameDate.Month, GameDate.Year}; }
 
+    // What the editors show besides the records.
+    EditorPage Page = EditorPage::Open;
+    int PlayerTab = 0;   // tab page of the player editor, 0..5
+    int TeamTab = 0;     // tab page of the team editor, 0..2
+    std::string AgeHint; // gameDateText of the game date once a slot is open
+
+    // --- loading ----------------------------------------------------------
+    // The progress receiver: fills the indexes and counts from the codes of
+    // a load and draws through `observer` (which may be null).
+    [[nodiscard]] ProgressCallback progressReceiver(LoadObserver* observer);
+
+    // Indexes the player and team files of `slot`, reads its game date and,
+    // when WarnIfBidding is on, its transfers. On failure the files are
+    // closed and false is returned.
+    [[nodiscard]] bool loadSlot(int slot, LoadObserver* observer = nullptr);
+
+    // The whole opening of a slot button (1..7): loads the slot, makes it
+    // DefaultGame, sets the age hint and the remembered tab pages, then
+    // shows the remembered player (DefaultPage 0) or team (DefaultPage 1)
+    // and brings its editor to the front. A failure shows "Unable to open
+    // file" through the observer's error box, closes the files and leaves
+    // the open page in front.
+    bool openSlot(int slot, LoadObserver& observer);
+
     // --- showing and saving records --------------------------------------
     // Reads player `number` (1-based) into CurrentPlayer; on success makes it
     // current, copies it to OriginalPlayer, limits it (normalisePlayer) and
@@ -86,6 +156,47 @@ public:
     // PlayerChanged. On failure the flag stays set so the user can retry.
     [[nodiscard]] bool savePlayer();
     [[nodiscard]] bool saveTeam();
+
+    // The short name of team `teamNo` (0-based) for the labels of the
+    // player editor; nothing when it is outside the index or unreadable.
+    [[nodiscard]] TeamNameLookup teamNames();
+
+    // --- navigation -------------------------------------------------------
+    // Before a navigation that replaces the shown record of `editor`: when
+    // its confirmation setting is on and it has unsaved changes, asks; "Yes"
+    // saves. In every other case unsaved changes are dropped silently (the
+    // next record simply replaces them).
+    UnsavedOutcome confirmUnsaved(Editor editor, const ConfirmUnsavedAsk& ask);
+
+    // Previous and Next of the player editor: ask first, then show the
+    // player before (after) the current one, or the current one again at
+    // the first (last). False when the record cannot be read: nothing
+    // changes then.
+    bool previousPlayer(const ConfirmUnsavedAsk& ask);
+    bool nextPlayer(const ConfirmUnsavedAsk& ask);
+    bool previousTeam(const ConfirmUnsavedAsk& ask);
+    bool nextTeam(const ConfirmUnsavedAsk& ask);
+
+    // "&Team..." of the player editor: ask first; show the player's club
+    // (read only when it is not the current team, so unsaved team changes
+    // survive a Review and back) and bring the team editor to the front
+    // (DefaultPage 1). False, staying, when the club cannot be read.
+    bool showPlayerClub(const ConfirmUnsavedAsk& ask);
+
+    // "Review" (or a double click) in the squad or short list: ask first
+    // about the team, then show player `number` (1-based) and bring the
+    // player editor to the front (DefaultPage 0). Unsaved player changes are
+    // not asked about. False, staying, when the player cannot be read.
+    bool reviewPlayer(std::int32_t number, const ConfirmUnsavedAsk& ask);
+
+    // --- end of the run ---------------------------------------------------
+    // Frees the indexes, stores the current numbers and tab pages in the
+    // LastPosition record of DefaultGame and, when a player or team was
+    // shown, closes the game files and writes the last-position settings.
+    [[nodiscard]] SettingsResult saveRunState(SettingsStore& store);
+
+private:
+    std::int64_t loadTotal_ = 1;
 };
 
 }  // namespace velmora
