@@ -133,11 +133,4 @@ bool searchTeams(Session& session, std::string_view searchText, TeamResultList& 
                        });
 }
 
-std::string fillText(std::string_view pattern, std::string_view value) {
-    std::string text(pattern);
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
-
 }  // namespace velmora

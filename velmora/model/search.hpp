@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/message_text.hpp"
 #include "model/session.hpp"
 
 namespace velmora {
@@ -119,8 +120,5 @@ inline constexpr std::string_view kNotFoundText = "Not Found.\r%s";
 inline constexpr std::string_view kNotFoundDetail = "No items based on search text are found on database.";
 inline constexpr std::string_view kSearchTextTitle = "Search Text";
 inline constexpr std::string_view kSearchTextPrompt = "Enter search text category:";
-
-// Replaces the first "%s" of `pattern` with `value`.
-[[nodiscard]] std::string fillText(std::string_view pattern, std::string_view value);
 
 }  // namespace velmora

@@ -1,6 +1,6 @@
 #pragma once
 // A small game folder written by the tests themselves, and a Session opened
-// on its slot 1 (indexes, counts and game date filled as loading does).
+// on its slot 1.
 
 #include <gtest/gtest.h>
 
@@ -52,38 +52,32 @@ public:
         ASSERT_TRUE(writeBytes(file(kTeamFilePrefix), teamFileBytes(teams)));
         const auto dateBytes = date.toBytes();
         ASSERT_TRUE(writeBytes(file(kGeneralFilePrefix), Bytes(dateBytes.begin(), dateBytes.end())));
+        ASSERT_TRUE(writeBytes(file(kTransferFilePrefix), transferFileBytes({})));
     }
 
-    // Opens slot 1 the way loading does: both record files walked into the
-    // indexes, the game date read, the transfers read when the bidding
-    // warning is on.
+    // The name dictionary: one record per (name, NameId, NameCode).
+    void writeNames(const std::vector<TNameEntry>& entries) {
+        std::vector<RecordImage> records;
+        for (const TNameEntry& e : entries)
+            records.push_back(nameImage("N" + std::to_string(e.NameId), e.NameId, e.NameCode));
+        ASSERT_TRUE(writeBytes(file(kNameFilePrefix),
+                               recordFileBytes(static_cast<std::uint32_t>(records.size()), CountWidth::U32, records)));
+    }
+
+    void writeTransfers(const std::vector<TTransferEntry>& entries) {
+        ASSERT_TRUE(writeBytes(file(kTransferFilePrefix), transferFileBytes(entries)));
+    }
+
+    // A history file of `records` records of `recordSize` bytes, patterned
+    // so that any byte moved or changed by mistake shows.
+    void writeHistory(std::string_view prefix, std::size_t records, std::size_t recordSize) {
+        ASSERT_TRUE(writeBytes(file(prefix), testsupport::patternedBytes(records * recordSize)));
+    }
+
+    // Opens slot 1 as loading does.
     void open() {
         session = std::make_unique<Session>(settings, folder());
-        Session& s = *session;
-        s.CurrentSlot = 1;
-        const bool ok = s.Files.loadPlayersAndTeams(
-            s.slotFile(kPlayerFilePrefix), s.slotFile(kTeamFilePrefix),
-            [&s](const ProgressPayload& payload, std::int64_t value, ProgressCode code) {
-                switch (code) {
-                    case ProgressCode::PlayerFileOpened: s.PlayerCount = value; break;
-                    case ProgressCode::TeamFileOpened: s.TeamCount = value; break;
-                    case ProgressCode::PlayerIndexed: s.PlayerIndex.push_back(*std::get<const TRecordLocator*>(payload)); break;
-                    case ProgressCode::TeamIndexed: s.TeamIndex.push_back(*std::get<const TRecordLocator*>(payload)); break;
-                    default: break;
-                }
-            });
-        ASSERT_TRUE(ok);
-        const auto date = readGameDate(folder(), 1);
-        ASSERT_TRUE(date.has_value());
-        s.GameDate = *date;
-        if (settings.flag(SetupFlag::WarnIfBidding)) {
-            s.TransfersLoaded = loadTransfers(
-                s.slotFile(kTransferFilePrefix),
-                [&s](const ProgressPayload& payload, std::int64_t value, ProgressCode code) {
-                    if (code == ProgressCode::TransferCountRead) s.TransferCount = value;
-                    if (code == ProgressCode::TransferRead) s.TransferIndex.push_back(*std::get<const TTransferEntry*>(payload));
-                });
-        }
+        ASSERT_TRUE(session->loadSlot(1));
     }
 };
 
