@@ -9,6 +9,7 @@
 //      standard error)
 // All output is UTF-8; record texts are converted from Windows-1252.
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "model/game_folder.hpp"
+#include "model/session.hpp"
+#include "model/settings.hpp"
 
 namespace velmora::cli {
 
@@ -72,5 +75,18 @@ struct Command {
 int runSlots(CommandContext& ctx);
 int runPositions(CommandContext& ctx);
 int runDemo(CommandContext& ctx);
+
+// --- commands on the records of one slot (search, recruit) ---------------
+
+// A session on the slot named by --game and --slot, loaded as the editor
+// loads it; a slot that cannot be loaded is a failure ("Unable to open
+// file."). `settings` must outlive the session.
+[[nodiscard]] std::unique_ptr<Session> openSlotSession(const CommandContext& ctx, TSettings& settings);
+
+// A message text for the terminal: its '\r' line breaks become '\n'.
+[[nodiscard]] std::string replaceLineBreaks(std::string_view text);
+
+int runSearch(CommandContext& ctx);
+int runRecruit(CommandContext& ctx);
 
 }  // namespace velmora::cli
