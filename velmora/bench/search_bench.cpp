@@ -1,21 +1,21 @@
-// A two-word player search over a slot of 40,000 players and a team search
-// over its 3,000 teams, each beside a baseline that reads the same file
-// straight through in 1 MiB blocks. Both run on a warm cache: the files are
-// written and indexed once before the first run.
+// A two-word player search over a demo slot of 40,000 players and a team
+// search over its 3,000 teams, each beside a baseline that reads the same
+// file straight through in 1 MiB blocks. Both run on a warm cache: the
+// folder is written and indexed once before the first run.
 
 #include <benchmark/benchmark.h>
 
-#include <array>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "model/demo_folder.hpp"
 #include "model/game_folder.hpp"
 #include "model/search.hpp"
 #include "model/session.hpp"
 #include "records/record_files.hpp"
-#include "records/record_writer.hpp"
 #include "temp_dir.hpp"
 
 namespace {
@@ -25,6 +25,7 @@ using namespace velmora;
 constexpr std::size_t kPlayers = 40000;
 constexpr std::size_t kTeams = 3000;
 
+// A demo folder of one slot, indexed once.
 struct SearchSlot {
     testsupport::TempDir dir;
     TSettings settings;
@@ -33,49 +34,27 @@ struct SearchSlot {
     std::string teamPath;
     std::int64_t playerBytes = 0;
     std::int64_t teamBytes = 0;
+    std::string playerWords;  // two words: a surname and a first name of the slot
 
     SearchSlot() {
-        const std::array<std::string, 8> first = {"Al",    "Bernhard", "Chris", "Dmitri",
-                                                  "Eoin",  "Francesco", "Gary", "Hiroshi"};
-        const std::array<std::string, 7> last = {"Ng",         "Smith",       "Okonkwo", "Van der Berg",
-                                                 "Fitzgerald", "Jones-Hughes", "Kowalczyk"};
-        std::vector<TPlayerRecord> players(kPlayers);
-        for (std::size_t i = 0; i < kPlayers; ++i) {
-            players[i].FirstName = first[i % first.size()];
-            players[i].Surname = last[(i / 7) % last.size()];
-            players[i].Data.fill(static_cast<std::uint8_t>(i));
-        }
-        std::vector<TTeamRecord> teams(kTeams);
-        for (std::size_t i = 0; i < kTeams; ++i) {
-            teams[i].FullName = (i % 10 == 0 ? "United Athletic " : "Athletic Club ") + std::to_string(i);
-            teams[i].TeamName = "Athletic " + std::to_string(i);
-            teams[i].City = "Town " + std::to_string(i % 97);
-            teams[i].Stadium = "Memorial Ground";
-            teams[i].Data.fill(static_cast<std::uint8_t>(i));
-        }
+        DemoOptions options;
+        options.Slots = 1;
+        options.Players = static_cast<int>(kPlayers);
+        options.Teams = static_cast<int>(kTeams);
+        if (!writeDemoFolder(dir.path(), options)) std::abort();
         const std::string folder = normaliseFolder(dir.path().string());
         playerPath = slotFileName(folder, kPlayerFilePrefix, 1);
         teamPath = slotFileName(folder, kTeamFilePrefix, 1);
-        const Bytes p = playerFileBytes(players);
-        const Bytes t = teamFileBytes(teams);
-        if (!writeBytes(playerPath, p) || !writeBytes(teamPath, t)) std::abort();
-        playerBytes = static_cast<std::int64_t>(p.size());
-        teamBytes = static_cast<std::int64_t>(t.size());
+        playerBytes = static_cast<std::int64_t>(std::filesystem::file_size(playerPath));
+        teamBytes = static_cast<std::int64_t>(std::filesystem::file_size(teamPath));
 
+        settings.setFlag(SetupFlag::WarnIfBidding, false);
         session = std::make_unique<Session>(settings, folder);
-        Session& s = *session;
-        s.CurrentSlot = 1;
-        const bool ok = s.Files.loadPlayersAndTeams(
-            playerPath, teamPath, [&s](const ProgressPayload& payload, std::int64_t value, ProgressCode code) {
-                switch (code) {
-                    case ProgressCode::PlayerFileOpened: s.PlayerCount = value; break;
-                    case ProgressCode::TeamFileOpened: s.TeamCount = value; break;
-                    case ProgressCode::PlayerIndexed: s.PlayerIndex.push_back(*std::get<const TRecordLocator*>(payload)); break;
-                    case ProgressCode::TeamIndexed: s.TeamIndex.push_back(*std::get<const TRecordLocator*>(payload)); break;
-                    default: break;
-                }
-            });
-        if (!ok || s.PlayerIndex.size() != kPlayers || s.TeamIndex.size() != kTeams) std::abort();
+        if (!session->loadSlot(1) || session->PlayerIndex.size() != kPlayers || session->TeamIndex.size() != kTeams)
+            std::abort();
+        const PlayerNames a = session->Files.readPlayerNames(session->PlayerIndex[0]);
+        const PlayerNames b = session->Files.readPlayerNames(session->PlayerIndex[kPlayers / 2]);
+        playerWords = a.Surname + ", " + b.FirstName;
     }
 };
 
@@ -97,7 +76,7 @@ void BM_SearchPlayersTwoWords(benchmark::State& state) {
     for (auto _ : state) {
         PlayerResultList list;
         BarObserver bar;
-        if (!searchPlayers(*s.session, "smith, hiroshi", list, bar)) {
+        if (!searchPlayers(*s.session, s.playerWords, list, bar)) {
             state.SkipWithError("nothing found");
             return;
         }

@@ -46,19 +46,8 @@ bool matchesWords(std::string_view nameText, const std::vector<std::string>& wor
 
 bool matchesUpperCaseWords(std::string_view upperNameText, const std::vector<std::string>& words) {
     if (upperNameText.empty()) return false;
-    const char* text = upperNameText.data();
-    const std::size_t size = upperNameText.size();
     for (const std::string& word : words) {
-        const std::size_t n = word.size();
-        if (n == 0 || n > size) continue;
-        // Name texts are short: a plain scan for the first letter beats a
-        // library search here.
-        const char* w = word.data();
-        for (std::size_t i = 0; i + n <= size; ++i) {
-            std::size_t k = 0;
-            while (k < n && text[i + k] == w[k]) ++k;
-            if (k == n) return true;
-        }
+        if (!word.empty() && upperNameText.find(word) != std::string_view::npos) return true;
     }
     return false;
 }

@@ -14,6 +14,8 @@ namespace {
 // The walk reads the file through a window of this size, so that a length
 // word costs no system call of its own.
 constexpr std::size_t kWindowSize = 64 * 1024;
+// The window's storage goes on past its data by kNameViewSlack bytes, so
+// that a name view at its very end may be read word by word.
 
 struct FileCloser {
     void operator()(std::FILE* f) const {
@@ -158,11 +160,11 @@ private:
         if (offset >= windowStart_ &&
             offset + static_cast<std::int64_t>(n) <= windowStart_ + static_cast<std::int64_t>(windowLength_))
             return window_.data() + (offset - windowStart_);
-        if (window_.empty()) window_.resize(kWindowSize);
+        if (window_.empty()) window_.resize(kWindowSize + kNameViewSlack);
         windowLength_ = 0;
         if (!seekTo(handle_.get(), offset)) return nullptr;
         windowStart_ = offset;
-        windowLength_ = std::fread(window_.data(), 1, window_.size(), handle_.get());
+        windowLength_ = std::fread(window_.data(), 1, kWindowSize, handle_.get());
         if (std::ferror(handle_.get()) != 0) {
             std::clearerr(handle_.get());
             windowLength_ = 0;
@@ -177,11 +179,16 @@ private:
         if (offset >= windowStart_ &&
             offset + static_cast<std::int64_t>(n) <= windowStart_ + static_cast<std::int64_t>(windowLength_))
             return window_.data() + (offset - windowStart_);
-        if (window_.empty()) window_.resize(kWindowSize);
+        return refillOrThrow(offset, n);
+    }
+
+    // Refills the window from `offset` on (the slow path of fetchOrThrow).
+    [[gnu::noinline]] const std::uint8_t* refillOrThrow(std::int64_t offset, std::size_t n) {
+        if (window_.empty()) window_.resize(kWindowSize + kNameViewSlack);
         windowLength_ = 0;
         if (!seekTo(handle_.get(), offset)) throw RecordIoError("cannot seek to a record text");
         windowStart_ = offset;
-        windowLength_ = std::fread(window_.data(), 1, window_.size(), handle_.get());
+        windowLength_ = std::fread(window_.data(), 1, kWindowSize, handle_.get());
         if (std::ferror(handle_.get()) != 0) {
             std::clearerr(handle_.get());
             windowLength_ = 0;

@@ -112,8 +112,13 @@ struct PlayerNames {
     std::string Surname;
 };
 
+// Bytes that may be read past the end of a name view (their values carry
+// no meaning), so that a reader may take a view's bytes a word at a time.
+inline constexpr std::size_t kNameViewSlack = 8;
+
 // A player's texts as views into the player file's read window, for runs
-// over many records: valid until the next read or write of that file.
+// over many records: valid until the next read or write of that file. Each
+// view may be read up to kNameViewSlack bytes past its end.
 class PlayerNameViews {
 public:
     [[nodiscard]] std::string_view firstName() const {
@@ -124,7 +129,7 @@ public:
 private:
     friend class GameFiles;
     std::string_view firstView_;
-    std::array<char, kShortStringMax> firstCopy_{};
+    std::array<char, kShortStringMax + kNameViewSlack> firstCopy_{};
     std::uint8_t firstLength_ = 0;
     bool copied_ = false;
 };
