@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "model/player_model.hpp"
@@ -35,14 +36,19 @@ bool walkRecords(std::int64_t count, std::size_t indexed, const SearchCodes& cod
     bool found = false;
     try {
         for (std::size_t i = 0; i < last; ++i) {
-            std::optional<Entry> entry = readAndMatch(i);
-            if (entry) {
-                if (!results.add(std::move(*entry))) {
-                    observer.searchError(std::string(kSearchErrorTitle),
-                                         fillText(kSearchErrorText, kSearchErrorDetail));
-                    break;
+            bool stored = true;
+            try {
+                std::optional<Entry> entry = readAndMatch(i);
+                if (entry) {
+                    stored = results.add(std::move(*entry));
+                    found = found || stored;
                 }
-                found = true;
+            } catch (const std::bad_alloc&) {
+                stored = false;
+            }
+            if (!stored) {
+                observer.searchError(std::string(kSearchErrorTitle), fillText(kSearchErrorText, kSearchErrorDetail));
+                break;
             }
             if (i > 0) observer.progress(codes.Searched, static_cast<std::int64_t>(i));
         }
