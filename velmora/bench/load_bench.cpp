@@ -1,16 +1,21 @@
 // Indexing a slot of 40,000 players and 3,000 teams, beside reading the same
 // two files straight through in 1 MiB blocks. Both run on a warm cache: the
-// files are written once before the first run.
+// files are written once before the first run. Beside them: the whole slot
+// load of a session (indexes, game date, transfers) and the writing of such
+// a demo folder.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "model/demo_folder.hpp"
 #include "model/game_folder.hpp"
+#include "model/session.hpp"
 #include "records/record_files.hpp"
 #include "records/record_writer.hpp"
 #include "temp_dir.hpp"
@@ -22,36 +27,20 @@ using namespace velmora;
 constexpr std::size_t kPlayers = 40000;
 constexpr std::size_t kTeams = 3000;
 
+// A demo game folder of one slot; the benchmarks read its player and team files.
 struct SyntheticSlot {
     testsupport::TempDir dir;
+    std::string folder;
     std::string playerPath;
     std::string teamPath;
     std::int64_t bytes = 0;
 
     SyntheticSlot() {
-        const std::array<std::string, 6> first = {"Al", "Bernhard", "Chris", "Dmitri", "Eoin", "Francesco"};
-        const std::array<std::string, 5> last = {"Ng", "Smith", "Okonkwo", "Van der Berg", "Fitzgerald-Hughes"};
-        std::vector<TPlayerRecord> players(kPlayers);
-        for (std::size_t i = 0; i < kPlayers; ++i) {
-            players[i].FirstName = first[i % first.size()];
-            players[i].Surname = last[(i / 7) % last.size()];
-            players[i].Data.fill(static_cast<std::uint8_t>(i));
-        }
-        std::vector<TTeamRecord> teams(kTeams);
-        for (std::size_t i = 0; i < kTeams; ++i) {
-            teams[i].FullName = "Athletic Club " + std::to_string(i);
-            teams[i].TeamName = "Athletic " + std::to_string(i);
-            teams[i].City = "Town " + std::to_string(i % 97);
-            teams[i].Stadium = "Memorial Ground";
-            teams[i].Data.fill(static_cast<std::uint8_t>(i));
-        }
-        const std::string folder = normaliseFolder(dir.path().string());
+        if (!writeDemoFolder(dir.path(), {1, static_cast<int>(kPlayers), static_cast<int>(kTeams), 1})) std::abort();
+        folder = normaliseFolder(dir.path().string());
         playerPath = slotFileName(folder, kPlayerFilePrefix, 1);
         teamPath = slotFileName(folder, kTeamFilePrefix, 1);
-        const Bytes p = playerFileBytes(players);
-        const Bytes t = teamFileBytes(teams);
-        if (!writeBytes(playerPath, p) || !writeBytes(teamPath, t)) std::abort();
-        bytes = static_cast<std::int64_t>(p.size() + t.size());
+        bytes = static_cast<std::int64_t>(std::filesystem::file_size(playerPath) + std::filesystem::file_size(teamPath));
     }
 };
 
@@ -116,6 +105,33 @@ void BM_ReadFilesInMiBBlocks(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * s.bytes);
 }
 BENCHMARK(BM_ReadFilesInMiBBlocks)->Unit(benchmark::kMillisecond);
+
+void BM_SessionLoadSlot(benchmark::State& state) {
+    SyntheticSlot& s = slot();
+    for (auto _ : state) {
+        TSettings settings;  // the bidding warning is on: transfers are loaded too
+        Session session(settings, s.folder);
+        LoadObserver quiet;
+        if (!session.loadSlot(1, &quiet) || session.PlayerIndex.size() != kPlayers || !session.TransfersLoaded) {
+            state.SkipWithError("the slot did not load");
+            return;
+        }
+        benchmark::DoNotOptimize(session.PlayerIndex.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kPlayers + kTeams));
+}
+BENCHMARK(BM_SessionLoadSlot)->Unit(benchmark::kMillisecond);
+
+void BM_WriteDemoFolder(benchmark::State& state) {
+    for (auto _ : state) {
+        testsupport::TempDir dir;
+        if (!writeDemoFolder(dir.path(), {1, static_cast<int>(kPlayers), static_cast<int>(kTeams), 2})) {
+            state.SkipWithError("the demo folder was not written");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_WriteDemoFolder)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 //      standard error)
 // All output is UTF-8; record texts are converted from Windows-1252.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -60,12 +61,35 @@ struct Command {
 // The whole usage text.
 [[nodiscard]] std::string usageText();
 
-// The game folder named by --game, checked: a missing --game is wrong
-// usage, a folder that is not a game folder a failure.
+// The settings as stored for the user (read only: the command line never
+// changes them). The environment variable VELMORA_SETTINGS names another
+// settings file to read instead (tests use it); without the platform's
+// settings support the defaults are used.
+[[nodiscard]] TSettings storedSettings();
+
+// The game folder named by --game, or else the one stored in the settings,
+// checked: a folder that is not a game folder is a failure.
 [[nodiscard]] GameFolder requireGameFolder(const CommandContext& ctx);
 
 // The slot named by --slot, which must be selectable in `folder`.
 [[nodiscard]] int requireSlot(const CommandContext& ctx, const GameFolder& folder);
+
+// A session on the slot named by --slot, loaded as the editor loads it
+// (transfers too when the bidding warning is on).
+struct SlotSession {
+    TSettings settings;
+    Session session;
+    SlotSession(TSettings s, const std::string& gamePath) : settings(std::move(s)), session(settings, gamePath) {}
+};
+[[nodiscard]] std::unique_ptr<SlotSession> openSlotSession(const CommandContext& ctx);
+
+// A record number argument: a whole number from 1 (else wrong usage).
+[[nodiscard]] std::int32_t parseRecordNumber(std::string_view text, std::string_view what);
+// Fails unless `number` is 1..count.
+void requireRecordInRange(std::int32_t number, std::size_t count, std::string_view what);
+
+// A whole number with an optional sign; nothing when the text is not one.
+[[nodiscard]] std::optional<std::int64_t> parseSigned(std::string_view text);
 
 // A whole number in decimal or with a 0x prefix in hexadecimal; nothing
 // when the text is not one or exceeds `max`.
@@ -75,12 +99,13 @@ struct Command {
 int runSlots(CommandContext& ctx);
 int runPositions(CommandContext& ctx);
 int runDemo(CommandContext& ctx);
+int runPlayer(CommandContext& ctx);
+int runTeam(CommandContext& ctx);
 
 // --- commands on the records of one slot (search, recruit) ---------------
 
-// A session on the slot named by --game and --slot, loaded as the editor
-// loads it; a slot that cannot be loaded is a failure ("Unable to open
-// file."). `settings` must outlive the session.
+// The same as openSlotSession(ctx) with settings of the caller's (the
+// stored ones changed by options), which must outlive the session.
 [[nodiscard]] std::unique_ptr<Session> openSlotSession(const CommandContext& ctx, TSettings& settings);
 
 // A message text for the terminal: its '\r' line breaks become '\n'.

@@ -24,7 +24,7 @@ std::string usageText() {
     text +=
         "\n"
         "Options:\n"
-        "  --game DIR   the CM2 game folder\n"
+        "  --game DIR   the CM2 game folder (default: the one the editor stores)\n"
         "  --slot N     the save slot, 1-based\n"
         "  --help       show this text\n"
         "\n"
@@ -33,11 +33,10 @@ std::string usageText() {
 }
 
 GameFolder requireGameFolder(const CommandContext& ctx) {
-    if (!ctx.options.game) throw UsageError("--game DIR is required");
+    const std::string folderText = ctx.options.game ? *ctx.options.game : storedSettings().GamePath;
     GameFolder folder;
-    if (!checkFolder(folder, *ctx.options.game))
-        throw CommandFailure("'" + *ctx.options.game + "': Invalid path specified. " +
-                             std::string(kInvalidFolderDetail));
+    if (!checkFolder(folder, normaliseFolder(folderText)))
+        throw CommandFailure("'" + folderText + "': Invalid path specified. " + std::string(kInvalidFolderDetail));
     return folder;
 }
 
@@ -48,6 +47,42 @@ int requireSlot(const CommandContext& ctx, const GameFolder& folder) {
         throw CommandFailure("slot " + std::to_string(slot) + " is not available (the folder has " +
                              std::to_string(std::min(folder.SlotCount, kSlotButtonCount)) + " usable slots)");
     return slot;
+}
+
+std::unique_ptr<SlotSession> openSlotSession(const CommandContext& ctx) {
+    const GameFolder folder = requireGameFolder(ctx);
+    const int slot = requireSlot(ctx, folder);
+    auto opened = std::make_unique<SlotSession>(storedSettings(), folder.GamePath);
+    if (!opened->session.loadSlot(slot))
+        throw CommandFailure("cannot open slot " + std::to_string(slot) + ": Unable to open file. " +
+                             std::string(kUnableToOpenDetail));
+    return opened;
+}
+
+std::int32_t parseRecordNumber(std::string_view text, std::string_view what) {
+    const auto number = parseNumber(text, 1000000);
+    if (!number || *number < 1)
+        throw UsageError("'" + std::string(text) + "' is not a " + std::string(what) + " number (1-based)");
+    return static_cast<std::int32_t>(*number);
+}
+
+void requireRecordInRange(std::int32_t number, std::size_t count, std::string_view what) {
+    if (number < 1 || static_cast<std::size_t>(number) > count)
+        throw CommandFailure("there is no " + std::string(what) + " " + std::to_string(number) + " (the slot has " +
+                             std::to_string(count) + ")");
+}
+
+std::optional<std::int64_t> parseSigned(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    const auto value = parseNumber(text, 1ull << 40);
+    if (!value) return std::nullopt;
+    const auto v = static_cast<std::int64_t>(*value);
+    return negative ? -v : v;
 }
 
 std::optional<unsigned long long> parseNumber(std::string_view text, unsigned long long max) {

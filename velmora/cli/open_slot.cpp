@@ -1,5 +1,5 @@
-// Opening the slot named by --game and --slot for the commands that work on
-// its records (search, recruit).
+// Opening the slot named by --game and --slot with settings the command
+// changed first (recruit's options), and the terminal form of message texts.
 
 #include <memory>
 
@@ -11,7 +11,9 @@ std::unique_ptr<Session> openSlotSession(const CommandContext& ctx, TSettings& s
     const GameFolder folder = requireGameFolder(ctx);
     const int slot = requireSlot(ctx, folder);
     auto session = std::make_unique<Session>(settings, folder.GamePath);
-    if (!session->loadSlot(slot)) throw CommandFailure(replaceLineBreaks(unableToOpenText()));
+    if (!session->loadSlot(slot))
+        throw CommandFailure("cannot open slot " + std::to_string(slot) + ": Unable to open file. " +
+                             std::string(kUnableToOpenDetail));
     return session;
 }
 

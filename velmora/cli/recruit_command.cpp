@@ -32,7 +32,7 @@ std::string_view stateWord(LineState state) {
 }  // namespace
 
 int runRecruit(CommandContext& ctx) {
-    TSettings settings;
+    TSettings settings = storedSettings();
     bool yes = false;
     std::vector<std::string> numbers;
     const auto& args = ctx.args;

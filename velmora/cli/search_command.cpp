@@ -36,15 +36,16 @@ int runSearch(CommandContext& ctx) {
     std::string text = ctx.args[1];
     for (std::size_t i = 2; i < ctx.args.size(); ++i) text += " " + ctx.args[i];
 
-    TSettings settings;
-    const auto session = openSlotSession(ctx, settings);
+    const auto opened = openSlotSession(ctx);
+    Session* session = &opened->session;
+    const int formatName = opened->settings.FormatName;
     TerminalSearchObserver observer(ctx.err);
     bool found = false;
     if (kind == "players") {
         PlayerResultList results;
         found = searchPlayers(*session, text, results, observer);
         for (const PlayerResult& r : results.entries())
-            ctx.out << r.Number << '\t' << cp1252ToUtf8(playerListLine(r, settings.FormatName)) << '\n';
+            ctx.out << r.Number << '\t' << cp1252ToUtf8(playerListLine(r, formatName)) << '\n';
     } else {
         TeamResultList results;
         found = searchTeams(*session, text, results, observer);

@@ -417,10 +417,10 @@ int demoNationCount(int teams) {
 std::string demoOptionsError(const DemoOptions& o) {
     if (o.Slots < 1 || o.Slots > kDemoMaxSlots)
         return "the number of slots must be 1.." + std::to_string(kDemoMaxSlots);
-    if (o.Teams < kDemoMinTeams || o.Teams > kDemoMaxRecords)
-        return "the number of teams must be " + std::to_string(kDemoMinTeams) + ".." + std::to_string(kDemoMaxRecords);
-    if (o.Players < 1 || o.Players > kDemoMaxRecords)
-        return "the number of players must be 1.." + std::to_string(kDemoMaxRecords);
+    if (o.Teams < kDemoMinTeams || o.Teams > kDemoMaxTeams)
+        return "the number of teams must be " + std::to_string(kDemoMinTeams) + ".." + std::to_string(kDemoMaxTeams);
+    if (o.Players < 1 || o.Players > kDemoMaxPlayers)
+        return "the number of players must be 1.." + std::to_string(kDemoMaxPlayers);
     const long long clubs = o.Teams - demoNationCount(o.Teams);
     if (o.Players > clubs * kSquadMax)
         return std::to_string(o.Players) + " players do not fit the squads of " + std::to_string(clubs) +

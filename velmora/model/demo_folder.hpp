@@ -40,7 +40,9 @@ struct DemoOptions {
 
 inline constexpr int kDemoMaxSlots = 9;
 inline constexpr int kDemoMinTeams = 6;         // five nations and one club at least
-inline constexpr int kDemoMaxRecords = 65535;   // record counts are 16-bit
+inline constexpr int kDemoMaxPlayers = 65535;   // record counts are 16-bit
+// Each manager's history takes 23,500 bytes: 5000 teams make about 100 MB.
+inline constexpr int kDemoMaxTeams = 5000;
 inline constexpr int kDemoMinNations = 5;
 
 // Why the options cannot make a folder, or an empty text when they can.

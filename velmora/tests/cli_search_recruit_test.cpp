@@ -22,14 +22,18 @@ using testsupport::TempDir;
 // A one-slot demo folder and what its generator put in it.
 struct Demo {
     TempDir dir;
+    TempDir settings;
     DemoOptions options{1, 300, 30, 7};
     DemoSlot contents = buildDemoSlot(options, 1);
 
     Demo() {
         if (!writeDemoFolder(dir.path(), options)) throw std::runtime_error("demo folder not written");
     }
+    // The command line with settings from a missing file of the test's own
+    // (so the defaults apply, whatever the user stored), on slot 1.
     [[nodiscard]] std::vector<std::string> args(std::vector<std::string> rest) const {
-        std::vector<std::string> all = {"--game", dir.path().string(), "--slot", "1"};
+        std::vector<std::string> all = {"VELMORA_SETTINGS=" + (settings.path() / "settings.ini").string(), VELMORA_CLI,
+                                        "--game", dir.path().string(), "--slot", "1"};
         all.insert(all.end(), rest.begin(), rest.end());
         return all;
     }
@@ -55,7 +59,7 @@ std::vector<std::string> lines(const std::string& text) {
 TEST(VelmoraCliSearch, ListsMatchesInFileOrderOrSaysNotFound) {
     const Demo demo;
     const TPlayerRecord& first = demo.contents.Players[0];
-    auto r = runCommand(VELMORA_CLI, demo.args({"search", "players", first.Surname}));
+    auto r = runCommand("env", demo.args({"search", "players", first.Surname}));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < demo.contents.Players.size(); ++i) {
@@ -65,20 +69,22 @@ TEST(VelmoraCliSearch, ListsMatchesInFileOrderOrSaysNotFound) {
     }
     EXPECT_EQ(lines(r.out), expected);
 
-    r = runCommand(VELMORA_CLI, demo.args({"search", "teams", demo.contents.Teams[20].City}));
+    r = runCommand("env", demo.args({"search", "teams", demo.contents.Teams[20].City}));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("21\t" + cp1252ToUtf8(demo.contents.Teams[20].FullName) + "\n"), std::string::npos) << r.out;
 
-    r = runCommand(VELMORA_CLI, demo.args({"search", "teams", "zzqqzz"}));
+    r = runCommand("env", demo.args({"search", "teams", "zzqqzz"}));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "velmora-cli: Not Found.\n");
 
     for (const auto& wrong : {std::vector<std::string>{"search"}, {"search", "people", "x"}, {"search", "players"}}) {
-        r = runCommand(VELMORA_CLI, demo.args(wrong));
+        r = runCommand("env", demo.args(wrong));
         EXPECT_EQ(r.exitCode, 2) << wrong.size();
     }
-    r = runCommand(VELMORA_CLI, {"--game", demo.dir.path().string(), "--slot", "2", "search", "teams", "a"});
+    std::vector<std::string> otherSlot = demo.args({"search", "teams", "a"});
+    otherSlot[5] = "2";  // the folder has one slot
+    r = runCommand("env", otherSlot);
     EXPECT_EQ(r.exitCode, 1);
 }
 
@@ -90,7 +96,7 @@ TEST(VelmoraCliRecruit, AsksPrintsEachLineAndChangesNothingWithoutYes) {
     const std::string team = std::to_string(demo.contents.Teams.size());  // the last club
     const auto before = demo.files();
 
-    auto r = runCommand(VELMORA_CLI, demo.args({"recruit", player, team}));
+    auto r = runCommand("env", demo.args({"recruit", player, team}));
     EXPECT_EQ(r.exitCode, 1);
     const std::string surname = cp1252ToUtf8(demo.contents.Players[p].Surname);
     EXPECT_EQ(lines(r.out).at(0), surname + " In Bid");
@@ -99,7 +105,7 @@ TEST(VelmoraCliRecruit, AsksPrintsEachLineAndChangesNothingWithoutYes) {
     EXPECT_NE(r.err.find("--yes"), std::string::npos);
     EXPECT_EQ(demo.files(), before);
 
-    r = runCommand(VELMORA_CLI, demo.args({"recruit", player, team, "--yes", "--manager-history", "on"}));
+    r = runCommand("env", demo.args({"recruit", player, team, "--yes", "--manager-history", "on"}));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const auto out = lines(r.out);
     ASSERT_EQ(out.size(), 13u) << r.out;
@@ -116,7 +122,7 @@ TEST(VelmoraCliRecruit, AsksPrintsEachLineAndChangesNothingWithoutYes) {
 
     // A step that fails: its line says so and the command exits 1.
     std::filesystem::remove(slotFileName(normaliseFolder(demo.dir.path().string()), kPlayerHistoryFilePrefix, 1));
-    r = runCommand(VELMORA_CLI, demo.args({"recruit", "1", team, "--confirm", "off", "--warn-bidding", "off",
+    r = runCommand("env", demo.args({"recruit", "1", team, "--confirm", "off", "--warn-bidding", "off",
                                            "--player-history", "on", "--manager-history", "off"}));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(lines(r.out).at(3), "Updating Player Career Records Database\tfailed");
@@ -129,11 +135,11 @@ TEST(VelmoraCliRecruit, WrongUsageAndNumbersOutsideTheSlot) {
                               {"recruit", "0", "6"},
                               {"recruit", "1", "6", "--confirm", "maybe"},
                               {"recruit", "1", "6", "--loud"}}) {
-        const auto r = runCommand(VELMORA_CLI, demo.args(wrong));
+        const auto r = runCommand("env", demo.args(wrong));
         EXPECT_EQ(r.exitCode, 2) << wrong.back();
         EXPECT_EQ(r.out, "");
     }
-    const auto r = runCommand(VELMORA_CLI, demo.args({"recruit", "301", "6", "--yes"}));
+    const auto r = runCommand("env", demo.args({"recruit", "301", "6", "--yes"}));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("no player 301"), std::string::npos) << r.err;
 }

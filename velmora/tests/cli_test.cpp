@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "model/game_folder.hpp"
+#include "model/player_model.hpp"
+#include "records/record_files.hpp"
 #include "run_command.hpp"
 #include "temp_dir.hpp"
 
@@ -12,6 +15,7 @@ using testsupport::Bytes;
 using testsupport::runCommand;
 using testsupport::TempDir;
 using testsupport::writeFile;
+using testsupport::readFile;
 
 Bytes caption(const std::string& text) {
     Bytes record(80, 0);
@@ -61,7 +65,6 @@ TEST(VelmoraCli, FailuresExitOneWithAMessage) {
 TEST(VelmoraCli, WrongUsageExitsTwoAndHelpExitsZero) {
     const std::vector<std::vector<std::string>> wrong = {
         {},
-        {"slots"},                           // no --game
         {"--game"},                          // no value
         {"--slot", "0", "positions", "2"},   // slots count from 1
         {"frobnicate"},
@@ -71,6 +74,14 @@ TEST(VelmoraCli, WrongUsageExitsTwoAndHelpExitsZero) {
         {"positions", "12z"},
         {"positions", "--encode", "Defender,Winger"},
         {"--game", "/tmp", "slots", "extra"},
+        {"--slot", "1", "player"},                         // no number
+        {"--slot", "1", "player", "x"},
+        {"--slot", "1", "player", "1", "--pretty"},
+        {"--slot", "1", "player", "1", "set"},             // nothing to set
+        {"--slot", "1", "team", "1", "set", "Standard"},   // not Field=Value
+        {"demo"},                                          // no folder
+        {"demo", "/tmp/x", "--players", "many"},
+        {"demo", "/tmp/x", "--teams", "3"},                // too few to make clubs
     };
     for (const auto& args : wrong) {
         const auto r = runCommand(VELMORA_CLI, args);
@@ -82,6 +93,156 @@ TEST(VelmoraCli, WrongUsageExitsTwoAndHelpExitsZero) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--game DIR slots"), std::string::npos);
     EXPECT_EQ(help.err, "");
+}
+
+// The command line on a demo folder, reading settings from a file of the
+// test's own (missing, so the defaults apply) instead of the user's.
+class VelmoraCliOnDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto r = cli({"demo", game(), "--slots", "1", "--players", "200", "--teams", "20"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.out, "wrote 1 slot of 200 players and 20 teams to " + game() + "\n");
+    }
+    std::string game() const { return (dir_ / "game").string(); }
+    testsupport::CommandResult cli(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"VELMORA_SETTINGS=" + (dir_ / "settings.ini").string(), VELMORA_CLI});
+        return runCommand("env", args);
+    }
+    testsupport::CommandResult onSlot(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"--game", game(), "--slot", "1"});
+        return cli(args);
+    }
+    // Where player `number`'s data block lies in the player file.
+    std::size_t playerDataStart(int number) const {
+        velmora::GameFiles files;
+        std::vector<velmora::TRecordLocator> index;
+        const std::string folder = velmora::normaliseFolder(game());
+        EXPECT_TRUE(files.loadPlayersAndTeams(
+            velmora::slotFileName(folder, velmora::kPlayerFilePrefix, 1),
+            velmora::slotFileName(folder, velmora::kTeamFilePrefix, 1),
+            [&](const velmora::ProgressPayload& payload, std::int64_t, velmora::ProgressCode code) {
+                if (code == velmora::ProgressCode::PlayerIndexed)
+                    index.push_back(*std::get<const velmora::TRecordLocator*>(payload));
+            }));
+        return static_cast<std::size_t>(index.at(static_cast<std::size_t>(number - 1)).DataStart);
+    }
+    std::filesystem::path file(const std::string& name) const { return dir_ / "game" / name; }
+
+    TempDir dir_;
+};
+
+TEST_F(VelmoraCliOnDemo, PlayerShowsTheEditorsViewAndRawShowsTheStoredValues) {
+    // Morale stored above its limit: shown as 20, stored as 25.
+    const std::size_t at = playerDataStart(4);
+    auto bytes = readFile(file("PLDATA1.S16"));
+    bytes[at + velmora::PlayerField::Morale.Offset] = 25;
+    writeFile(file("PLDATA1.S16"), bytes);
+
+    const auto shown = onSlot({"player", "4", "--json"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.out.front(), '{');
+    for (const char* key : {"\"Number\": 4,", "\"Morale\": 20,", "\"MoraleText\": \"Superb\"", "\"Skills\": {",
+                            "\"Contract\": {", "\"Bonuses\": {", "\"DomesticStats\": {", "\"AverageRating\": ",
+                            "\"Age\": ", "\"PositionText\": ", "\"AskingPriceText\": ", "\"ConditionText\": ",
+                            "\"FormText\": ", "\"Club\": ", "\"Nation\": ", "\"OnLoanTo\": "})
+        EXPECT_NE(shown.out.find(key), std::string::npos) << key;
+    const auto raw = onSlot({"player", "4", "--raw"});
+    ASSERT_EQ(raw.exitCode, 0) << raw.err;
+    EXPECT_NE(raw.out.find("\nMorale\t25\n"), std::string::npos);
+    EXPECT_NE(raw.out.find("\nSkills.Aggression\t"), std::string::npos);
+    // Showing never writes.
+    EXPECT_EQ(readFile(file("PLDATA1.S16")), bytes);
+
+    const auto team = onSlot({"team", "7", "--json"});
+    ASSERT_EQ(team.exitCode, 0) << team.err;
+    for (const char* key : {"\"TeamName\": ", "\"HomeShirtColour\": ", "\"HomeKitHint\": ", "\"FinanceMonth\": {",
+                            "\"Ticket Sales\": ", "\"CurrentBalance\": ", "\"Squad\": [", "\"ShortList\": "})
+        EXPECT_NE(team.out.find(key), std::string::npos) << key;
+}
+
+TEST_F(VelmoraCliOnDemo, SetSavesOnlyThatRecordsDataBlock) {
+    const auto before = readFile(file("PLDATA1.S16"));
+    const auto r = onSlot({"player", "12", "set", "Morale=7", "Positions=Defender,Midfielder,Left",
+                           "Skills.Off the Ball=3", "BirthYear=1975", "Contract.Wages=1234"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto after = readFile(file("PLDATA1.S16"));
+    ASSERT_EQ(after.size(), before.size());
+    const std::size_t at = playerDataStart(12);
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (after[i] != before[i]) {
+            ASSERT_TRUE(i >= at && i < at + velmora::kPlayerDataSize) << "byte " << i;
+        }
+
+    const auto shown = onSlot({"player", "12"});
+    for (const char* line : {"\nMorale\t7\n", "\nPositionFlags\tDefender,Midfielder,LeftSide\n",
+                             "\nSkills.Off the Ball\t3\n", "\nBirthYear\t75\n", "\nContract.Wages\t1234\n",
+                             "\nPositionText\tDefender/Midfielder (Left)\n"})
+        EXPECT_NE(shown.out.find(line), std::string::npos) << line;
+
+    const auto teamSet = onSlot({"team", "7", "set", "HomeShirt=vlred", "AwayShorts=0", "Ticket Sales=5000",
+                                 "CurrentBalance=-1000"});
+    ASSERT_EQ(teamSet.exitCode, 0) << teamSet.err;
+    const auto team = onSlot({"team", "7"});
+    for (const char* line : {"\nHomeShirt\t133\n", "\nHomeShirtColour\tVLRED\n", "\nAwayShortsColour\tBLACK\n",
+                             "\nFinanceMonth.Ticket Sales\t5000\n", "\nCurrentBalance\t-1000\n"})
+        EXPECT_NE(team.out.find(line), std::string::npos) << line;
+}
+
+TEST_F(VelmoraCliOnDemo, ChangesOutsideTheEditorsLimitsWriteNothing) {
+    const std::vector<std::vector<std::string>> refused = {
+        {"player", "3", "set", "Morale=7", "Morale=21"},  // one bad change spoils them all
+        {"player", "3", "set", "Ability=201"},
+        {"player", "3", "set", "TransferStatus=4"},
+        {"player", "3", "set", "ClubTeam=2"},             // not edited by the editor
+        {"player", "3", "set", "Shoe=9"},
+        {"player", "3", "set", "Skills.Juggling=9"},
+        {"player", "3", "set", "BirthYear=1995"},
+        {"player", "3", "set", "Positions=Winger"},
+        {"player", "3", "set", "DomesticStats.Apps=1", "DomesticStats.RatingTotal=11"},
+        {"player", "3", "set", "BirthMonth=2", "BirthDay=30"},
+        {"team", "3", "set", "HomeShirt=3"},              // a reserved colour
+        {"team", "3", "set", "StadiumCapacity=900001"},
+        {"team", "3", "set", "CurrentBalance=800000001"},
+        {"team", "3", "set", "FinanceSeason.Prize Money=1"},
+        {"team", "3", "set", "ManagerNo=1"},
+    };
+    const auto players = readFile(file("PLDATA1.S16"));
+    const auto teams = readFile(file("TMDATA1.S16"));
+    for (const auto& args : refused) {
+        const auto r = onSlot(args);
+        EXPECT_EQ(r.exitCode, 1) << args.back() << r.err;
+        EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(readFile(file("PLDATA1.S16")), players);
+    EXPECT_EQ(readFile(file("TMDATA1.S16")), teams);
+}
+
+TEST_F(VelmoraCliOnDemo, RecordsAndSlotsThatAreNotThereFail) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {{"--game", game(), "--slot", "1", "player", "201"}, "there is no player 201 (the slot has 200)"},
+        {{"--game", game(), "--slot", "1", "team", "21"}, "there is no team 21"},
+        {{"--game", game(), "--slot", "2", "player", "1"}, "slot 2 is not available"},
+    };
+    for (const Case& c : cases) {
+        const auto r = cli(c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    std::filesystem::remove(file("GNDATA1.S16"));
+    const auto r = cli({"--game", game(), "--slot", "1", "player", "1"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Unable to open file."), std::string::npos) << r.err;
+    // Without --game the stored folder is used: none is stored here, so the
+    // current folder, which is no game folder.
+    const auto noGame = cli({"slots"});
+    EXPECT_EQ(noGame.exitCode, 1);
+    EXPECT_NE(noGame.err.find("Invalid path specified."), std::string::npos) << noGame.err;
 }
 
 }  // namespace

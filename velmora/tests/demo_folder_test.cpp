@@ -178,6 +178,7 @@ TEST(DemoFolder, OptionsThatCannotMakeAGameAreRefused) {
         {{0, 400, 40, 1}, "slots"},
         {{10, 400, 40, 1}, "slots"},
         {{1, 400, 5, 1}, "teams"},
+        {{1, 400, 5001, 1}, "teams"},
         {{1, 0, 40, 1}, "players"},
         {{1, 70000, 3000, 1}, "players"},
         {{1, 1051, 40, 1}, "do not fit"},  // 35 clubs hold 1050

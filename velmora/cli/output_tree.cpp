@@ -1,0 +1,135 @@
+#include "cli/output_tree.hpp"
+
+#include <cstdio>
+
+namespace velmora::cli {
+
+namespace {
+
+void writeJsonString(std::ostream& out, const std::string& text) {
+    out << '"';
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"') out << "\\\"";
+        else if (c == '\\') out << "\\\\";
+        else if (c == '\n') out << "\\n";
+        else if (c == '\r') out << "\\r";
+        else if (c == '\t') out << "\\t";
+        else if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+            out << escaped;
+        } else
+            out << c;
+    }
+    out << '"';
+}
+
+}  // namespace
+
+OutputNode OutputNode::number(std::int64_t value) {
+    OutputNode n;
+    n.kind_ = Kind::Number;
+    n.number_ = value;
+    return n;
+}
+
+OutputNode OutputNode::text(std::string utf8) {
+    OutputNode n;
+    n.kind_ = Kind::Text;
+    n.text_ = std::move(utf8);
+    return n;
+}
+
+OutputNode OutputNode::boolean(bool value) {
+    OutputNode n;
+    n.kind_ = Kind::Boolean;
+    n.number_ = value ? 1 : 0;
+    return n;
+}
+
+OutputNode OutputNode::object() { return OutputNode(); }
+
+OutputNode OutputNode::list() {
+    OutputNode n;
+    n.kind_ = Kind::List;
+    return n;
+}
+
+OutputNode& OutputNode::add(std::string key, OutputNode value) {
+    members_.emplace_back(std::move(key), std::move(value));
+    return members_.back().second;
+}
+
+OutputNode& OutputNode::push(OutputNode value) { return add({}, std::move(value)); }
+
+void OutputNode::writeJson(std::ostream& out, int indent) const {
+    switch (kind_) {
+        case Kind::Number: out << number_; return;
+        case Kind::Text: writeJsonString(out, text_); return;
+        case Kind::Boolean: out << (number_ != 0 ? "true" : "false"); return;
+        case Kind::Object:
+        case Kind::List: break;
+    }
+    const bool isObject = kind_ == Kind::Object;
+    if (members_.empty()) {
+        out << (isObject ? "{}" : "[]");
+        return;
+    }
+    // Lists of plain values stay on one line.
+    bool flat = !isObject;
+    for (const auto& m : members_)
+        if (m.second.kind_ == Kind::Object || m.second.kind_ == Kind::List) flat = false;
+    if (flat) {
+        out << '[';
+        for (std::size_t i = 0; i < members_.size(); ++i) {
+            if (i > 0) out << ", ";
+            members_[i].second.writeJson(out, indent);
+        }
+        out << ']';
+        return;
+    }
+    const std::string pad(static_cast<std::size_t>(indent + 2), ' ');
+    out << (isObject ? "{\n" : "[\n");
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+        out << pad;
+        if (isObject) {
+            writeJsonString(out, members_[i].first);
+            out << ": ";
+        }
+        members_[i].second.writeJson(out, indent + 2);
+        out << (i + 1 < members_.size() ? ",\n" : "\n");
+    }
+    out << std::string(static_cast<std::size_t>(indent), ' ') << (isObject ? '}' : ']');
+    if (indent == 0) out << '\n';
+}
+
+void OutputNode::writeLines(std::ostream& out, const std::string& prefix) const {
+    switch (kind_) {
+        case Kind::Number: out << prefix << '\t' << number_ << '\n'; return;
+        case Kind::Text: out << prefix << '\t' << text_ << '\n'; return;
+        case Kind::Boolean: out << prefix << '\t' << (number_ != 0 ? "yes" : "no") << '\n'; return;
+        case Kind::Object:
+            for (const auto& m : members_) m.second.writeLines(out, prefix.empty() ? m.first : prefix + "." + m.first);
+            return;
+        case Kind::List: break;
+    }
+    bool flat = true;
+    for (const auto& m : members_)
+        if (m.second.kind_ == Kind::Object || m.second.kind_ == Kind::List) flat = false;
+    if (flat) {
+        out << prefix << '\t';
+        for (std::size_t i = 0; i < members_.size(); ++i) {
+            if (i > 0) out << ',';
+            const OutputNode& v = members_[i].second;
+            if (v.kind_ == Kind::Text) out << v.text_;
+            else out << v.number_;
+        }
+        out << '\n';
+        return;
+    }
+    for (std::size_t i = 0; i < members_.size(); ++i)
+        members_[i].second.writeLines(out, prefix + "[" + std::to_string(i + 1) + "]");
+}
+
+}  // namespace velmora::cli

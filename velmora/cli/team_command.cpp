@@ -1,0 +1,204 @@
+// velmora-cli --game DIR --slot N team T [--json] [--raw]
+// velmora-cli --game DIR --slot N team T set Field=Value ...
+//
+// Shows team T (1-based) as the team editor shows it: the record after the
+// limits applied when a team is shown (--raw: as stored). "set" changes it
+// within the editor's limits and saves its data block: kits take a colour
+// code (e.g. VLRED) or a colour index, this month's finance items their
+// stored amount, CurrentBalance the balance the month should end on.
+
+#include <algorithm>
+#include <cctype>
+
+#include "cli/cli.hpp"
+#include "cli/output_tree.hpp"
+#include "model/player_model.hpp"
+#include "model/team_model.hpp"
+#include "model/value_text.hpp"
+#include "records/text_encoding.hpp"
+
+namespace velmora::cli {
+
+namespace {
+
+OutputNode text(std::string_view cp1252) { return OutputNode::text(cp1252ToUtf8(cp1252)); }
+
+constexpr std::pair<std::string_view, FinanceColumn> kFinanceBlocks[] = {
+    {"FinanceMonth", FinanceColumn::ThisMonth},
+    {"FinanceSeason", FinanceColumn::ThisSeason},
+    {"FinanceLastSeason", FinanceColumn::LastSeason},
+};
+
+constexpr std::string_view kKitFields[] = {"HomeShirt", "HomeShorts", "AwayShirt", "AwayShorts"};
+
+OutputNode playerList(Session& session, const std::vector<std::uint16_t>& players) {
+    OutputNode list = OutputNode::list();
+    for (const std::uint16_t p : players) {
+        OutputNode entry = OutputNode::object();
+        entry.add("Player", OutputNode::number(p + 1));  // the 1-based number, as the lists carry it
+        std::string name;
+        if (p < session.PlayerIndex.size()) {
+            try {
+                const PlayerNames names = session.Files.readPlayerNames(session.PlayerIndex[p]);
+                name = formatName(names.FirstName, names.Surname, session.Settings.FormatName);
+            } catch (const RecordIoError&) {
+                name.clear();
+            }
+        }
+        entry.add("Name", text(name));
+        list.push(std::move(entry));
+    }
+    return list;
+}
+
+OutputNode teamNode(Session& session, const TTeamRecord& team, std::int32_t number) {
+    const TeamData& d = team.Data;
+    OutputNode node = OutputNode::object();
+    node.add("Number", OutputNode::number(number));
+    node.add("TeamName", text(team.TeamName));
+    node.add("FullName", text(team.FullName));
+    node.add("City", text(team.City));
+    node.add("Stadium", text(team.Stadium));
+    for (const FieldInfo& f : teamFields()) node.add(std::string(f.Name), OutputNode::number(readField(d, f)));
+    for (const std::string_view kit : kKitFields) {
+        const FieldInfo* f = findField(teamFields(), kit);
+        const int index = colourIndex(static_cast<std::uint16_t>(readField(d, *f)));
+        node.add(std::string(kit) + "Colour", OutputNode::text(colourCode(index)));
+    }
+    const int hs = colourIndex(get(d, TeamField::HomeShirt)), ht = colourIndex(get(d, TeamField::HomeShorts));
+    const int as = colourIndex(get(d, TeamField::AwayShirt)), at = colourIndex(get(d, TeamField::AwayShorts));
+    node.add("HomeKit", OutputNode::text(kitText(hs, ht)));
+    node.add("HomeKitHint", OutputNode::text(kitHint(hs, ht)));
+    node.add("AwayKit", OutputNode::text(kitText(as, at)));
+    node.add("AwayKitHint", OutputNode::text(kitHint(as, at)));
+    for (const auto& [name, column] : kFinanceBlocks) {
+        OutputNode& block = node.add(std::string(name), OutputNode::object());
+        for (const FinanceRow& row : financeRows())
+            block.add(std::string(row.Caption), OutputNode::number(get(d, financeItem(column, row.Item))));
+    }
+    node.add("CurrentBalance", OutputNode::number(currentBalance(team)));
+    node.add("CurrentBalanceText", text(poundsText(currentBalance(team))));
+    node.add("Squad", playerList(session, squadEntries(team)));
+    OutputNode& selection = node.add("Selection", OutputNode::list());
+    for (std::size_t k = 0; k < TeamField::SelectionSlots; ++k) selection.push(OutputNode::number(get(d, selectionEntry(k))));
+    node.add("ShortList", playerList(session, shortListEntries(team)));
+    return node;
+}
+
+[[noreturn]] void refuse(const std::string& assignment, const std::string& why) {
+    throw CommandFailure("'" + assignment + "': " + why + "; nothing was written");
+}
+
+std::int64_t numberValue(const std::string& assignment, std::string_view value) {
+    const auto v = parseSigned(value);
+    if (!v) refuse(assignment, "'" + std::string(value) + "' is not a whole number");
+    return *v;
+}
+
+void checkRange(const std::string& assignment, std::int64_t value, std::int64_t lo, std::int64_t hi) {
+    if (value < lo || value > hi)
+        refuse(assignment, std::to_string(value) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+}
+
+std::string squeezed(std::string_view name) {
+    std::string out;
+    for (const char c : name)
+        if (c != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A kit colour by its code (any case) or its index; the reserved colours
+// are never chosen by the editor.
+std::uint16_t kitValue(const std::string& assignment, const std::string& value) {
+    int index = -1;
+    if (const auto n = parseSigned(value)) {
+        index = static_cast<int>(std::clamp<std::int64_t>(*n, -1, kColourCount));
+    } else {
+        for (int i = 0; i < kColourCount; ++i)
+            if (squeezed(colourCode(i)) == squeezed(value)) index = i;
+    }
+    if (index < 0 || index >= kColourCount || index == 3 || index == 4)
+        refuse(assignment, "not a colour code or index (0..54 without 3 and 4)");
+    return static_cast<std::uint16_t>(kColourBase + index);
+}
+
+void applyTeamChange(TTeamRecord& team, const std::string& assignment) {
+    TeamData& d = team.Data;
+    const auto eq = assignment.find('=');
+    const std::string name = assignment.substr(0, eq);
+    const std::string value = assignment.substr(eq + 1);
+
+    if (name == "CurrentBalance") {
+        const auto v = numberValue(assignment, value);
+        checkRange(assignment, v, kBalanceMin, kBalanceMax);
+        if (!setCurrentBalance(team, v)) refuse(assignment, "the balance does not fit this month's figures");
+        return;
+    }
+    if (std::find(std::begin(kKitFields), std::end(kKitFields), name) != std::end(kKitFields)) {
+        writeField(d, *findField(teamFields(), name), kitValue(assignment, value));
+        return;
+    }
+    if (const FieldInfo* f = findField(teamFields(), name)) {
+        if (!f->Editable) refuse(assignment, name + " is not edited by the editor");
+        const auto v = numberValue(assignment, value);
+        checkRange(assignment, v, f->Min, f->Max);
+        writeField(d, *f, v);
+        return;
+    }
+    // This month's items: "FinanceMonth.Ticket Sales" or "TicketSales".
+    std::string item = name;
+    if (item.rfind("FinanceMonth.", 0) == 0) item = item.substr(13);
+    for (const FinanceRow& row : financeRows())
+        if (squeezed(row.Caption) == squeezed(item)) {
+            const auto v = numberValue(assignment, value);
+            checkRange(assignment, v, row.Min, row.Max);
+            set(d, financeItem(FinanceColumn::ThisMonth, row.Item), static_cast<std::int32_t>(v));
+            return;
+        }
+    if (name.rfind("FinanceSeason.", 0) == 0 || name.rfind("FinanceLastSeason.", 0) == 0)
+        refuse(assignment, "only this month's figures are edited");
+    refuse(assignment, "unknown field");
+}
+
+}  // namespace
+
+int runTeam(CommandContext& ctx) {
+    const auto& args = ctx.args;
+    if (args.empty()) throw UsageError("team needs a team number");
+    const bool setting = args.size() >= 2 && args[1] == "set";
+    bool json = false, raw = false;
+    std::vector<std::string> changes;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (setting && i == 1) continue;
+        if (setting) {
+            if (args[i].find('=') == std::string::npos || args[i].front() == '=')
+                throw UsageError("'" + args[i] + "' is not Field=Value");
+            changes.push_back(args[i]);
+        } else if (args[i] == "--json") json = true;
+        else if (args[i] == "--raw") raw = true;
+        else throw UsageError("unknown team option '" + args[i] + "'");
+    }
+    if (setting && changes.empty()) throw UsageError("team T set needs at least one Field=Value");
+
+    const std::int32_t number = parseRecordNumber(args[0], "team");
+    const auto opened = openSlotSession(ctx);
+    Session& session = opened->session;
+    requireRecordInRange(number, session.TeamIndex.size(), "team");
+    if (!session.loadTeam(number)) throw CommandFailure("cannot read team " + args[0]);
+
+    if (!setting) {
+        const OutputNode node = teamNode(session, raw ? session.OriginalTeam : session.CurrentTeam, number);
+        if (json) node.writeJson(ctx.out);
+        else node.writeLines(ctx.out);
+        return 0;
+    }
+    TTeamRecord edited = session.CurrentTeam;
+    for (const std::string& change : changes) applyTeamChange(edited, change);
+    session.CurrentTeam = edited;
+    session.TeamChanged = true;
+    if (!session.saveTeam()) throw CommandFailure("cannot write team " + args[0] + " to the team file");
+    ctx.out << "saved team " << number << " (" << cp1252ToUtf8(session.CurrentTeam.TeamName) << ")\n";
+    return 0;
+}
+
+}  // namespace velmora::cli
