@@ -153,10 +153,10 @@ bool searchPlayers(Session& session, std::string_view searchText, PlayerResultLi
     return walkRecords(session.PlayerCount, session.PlayerIndex.size(), kPlayerCodes, results, observer,
                        [&](std::size_t i) -> std::optional<PlayerResult> {
                            const PlayerNameViews names = session.Files.viewPlayerNames(session.PlayerIndex[i]);
-                           if (!matchesUpperCaseWords(nameText.buildFromViews(names.firstName(), names.Surname), words))
+                           if (!matchesUpperCaseWords(nameText.buildFromViews(names.firstName(), names.surname()), words))
                                return std::nullopt;
                            return PlayerResult{static_cast<std::int32_t>(i + 1), std::string(names.firstName()),
-                                               std::string(names.Surname)};
+                                               std::string(names.surname())};
                        });
 }
 

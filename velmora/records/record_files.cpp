@@ -321,7 +321,7 @@ PlayerNameViews GameFiles::viewPlayerNames(const TRecordLocator& locator) {
         names.firstLength_ = static_cast<std::uint8_t>(first.size());
         names.copied_ = true;
     }
-    players_->viewText(offset, &names.Surname);
+    players_->viewText(offset, &names.surname_);
     return names;
 }
 

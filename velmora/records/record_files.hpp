@@ -124,11 +124,12 @@ public:
     [[nodiscard]] std::string_view firstName() const {
         return copied_ ? std::string_view(firstCopy_.data(), firstLength_) : firstView_;
     }
-    std::string_view Surname;
+    [[nodiscard]] std::string_view surname() const { return surname_; }
 
 private:
     friend class GameFiles;
     std::string_view firstView_;
+    std::string_view surname_;
     std::array<char, kShortStringMax + kNameViewSlack> firstCopy_{};
     std::uint8_t firstLength_ = 0;
     bool copied_ = false;

@@ -177,13 +177,13 @@ TEST(RecordFiles, NameViewsMatchTheReadNamesAcrossWindowRefills) {
             const TRecordLocator& at = index[pass == 0 ? k : index.size() - 1 - k];
             const PlayerNameViews views = files.viewPlayerNames(at);
             const std::string first(views.firstName());
-            const std::string surname(views.Surname);
+            const std::string surname(views.surname());
             const PlayerNames names = files.readPlayerNames(at);
             ASSERT_EQ(first, names.FirstName) << k;
             ASSERT_EQ(surname, names.Surname) << k;
         }
     }
-    EXPECT_EQ(files.viewPlayerNames(index.back()).Surname, "");
+    EXPECT_EQ(files.viewPlayerNames(index.back()).surname(), "");
     EXPECT_THROW((void)files.viewPlayerNames({static_cast<std::int32_t>(bytes.size()) - 1, 0}), RecordIoError);
 }
 
