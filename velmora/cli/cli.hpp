@@ -102,4 +102,16 @@ int runDemo(CommandContext& ctx);
 int runPlayer(CommandContext& ctx);
 int runTeam(CommandContext& ctx);
 
+// --- commands on the records of one slot (search, recruit) ---------------
+
+// The same as openSlotSession(ctx) with settings of the caller's (the
+// stored ones changed by options), which must outlive the session.
+[[nodiscard]] std::unique_ptr<Session> openSlotSession(const CommandContext& ctx, TSettings& settings);
+
+// A message text for the terminal: its '\r' line breaks become '\n'.
+[[nodiscard]] std::string replaceLineBreaks(std::string_view text);
+
+int runSearch(CommandContext& ctx);
+int runRecruit(CommandContext& ctx);
+
 }  // namespace velmora::cli

@@ -17,6 +17,14 @@ constexpr Command kCommands[] = {
      "show team T (1-based) as the editor shows it (--raw: as stored), or change and save it", runTeam},
     {"demo", "demo DIR [--slots K] [--players N] [--teams M] [--seed S]",
      "write a synthetic game folder (defaults: 2 slots, 400 players, 40 teams, seed 1)", runDemo},
+    {"search", "--game DIR --slot N search players|teams TEXT",
+     "find players (teams) whose names hold one of the comma-separated words of TEXT; prints number<TAB>name",
+     runSearch},
+    {"recruit",
+     "--game DIR --slot N recruit PLAYER TEAM [--yes] [--player-history on|off] [--manager-history on|off] "
+     "[--warn-bidding on|off] [--confirm on|off]",
+     "move PLAYER into TEAM's squad as the team editor's Recruit does; questions are answered No unless --yes",
+     runRecruit},
 };
 
 }  // namespace

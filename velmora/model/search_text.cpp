@@ -1,5 +1,6 @@
 #include "search_text.hpp"
 
+
 namespace velmora {
 
 namespace {
@@ -14,10 +15,14 @@ std::string_view trimSpaces(std::string_view s) {
 
 std::string upperCaseAscii(std::string_view text) {
     std::string out(text);
-    for (char& c : out) {
+    upperCaseAsciiInPlace(out);
+    return out;
+}
+
+void upperCaseAsciiInPlace(std::string& text) {
+    for (char& c : text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    return out;
 }
 
 std::vector<std::string> splitSearchText(std::string_view text) {
@@ -36,9 +41,13 @@ std::vector<std::string> splitSearchText(std::string_view text) {
 
 bool matchesWords(std::string_view nameText, const std::vector<std::string>& words) {
     if (nameText.empty() || words.empty()) return false;
-    const std::string upper = upperCaseAscii(nameText);
+    return matchesUpperCaseWords(upperCaseAscii(nameText), words);
+}
+
+bool matchesUpperCaseWords(std::string_view upperNameText, const std::vector<std::string>& words) {
+    if (upperNameText.empty()) return false;
     for (const std::string& word : words) {
-        if (!word.empty() && upper.find(word) != std::string::npos) return true;
+        if (!word.empty() && upperNameText.find(word) != std::string_view::npos) return true;
     }
     return false;
 }

@@ -23,4 +23,10 @@ inline constexpr std::size_t kMaxSearchWordLength = 40;
 // false for an empty name text or no words.
 [[nodiscard]] bool matchesWords(std::string_view nameText, const std::vector<std::string>& words);
 
+// The same test on a name text that is upper-cased already (no copy made).
+[[nodiscard]] bool matchesUpperCaseWords(std::string_view upperNameText, const std::vector<std::string>& words);
+
+// Upper-cases the letters a-z of `text` in place.
+void upperCaseAsciiInPlace(std::string& text);
+
 }  // namespace velmora

@@ -14,6 +14,8 @@ namespace {
 // The walk reads the file through a window of this size, so that a length
 // word costs no system call of its own.
 constexpr std::size_t kWindowSize = 64 * 1024;
+// The window's storage goes on past its data by kNameViewSlack bytes, so
+// that a name view at its very end may be read word by word.
 
 struct FileCloser {
     void operator()(std::FILE* f) const {
@@ -99,25 +101,38 @@ public:
 
     // Reads one text field at `offset`: its length word L, then L mod 256
     // bytes; a short text read gives an empty text. Returns the offset of the
-    // next field (2 + the full L further on). Throws RecordIoError.
+    // next field (2 + the full L further on). Texts come through the read
+    // window, so that a run over many records (a search) costs no system call
+    // per text. Throws RecordIoError.
     std::int64_t readText(std::int64_t offset, std::string* text) {
-        std::array<std::uint8_t, 2> word{};
-        if (!seekTo(handle_.get(), offset)) throw RecordIoError("cannot seek to a record text");
-        if (!readExactly(handle_.get(), word.data(), word.size()))
-            throw RecordIoError("cannot read the length of a record text");
-        const std::uint16_t length = le::read<std::uint16_t>(word, 0);
-        const std::size_t wanted = length % 256u;
-        std::array<char, 256> bytes{};
-        const std::size_t got = std::fread(bytes.data(), 1, wanted, handle_.get());
-        if (std::ferror(handle_.get()) != 0) {
-            std::clearerr(handle_.get());
-            throw RecordIoError("cannot read a record text");
-        }
+        std::string_view view;
+        const std::int64_t next = viewText(offset, text != nullptr ? &view : nullptr);
+        if (text != nullptr) text->assign(view);
+        return next;
+    }
+
+    // The same, giving the text as a view into the read window (valid until
+    // the next read or write of this file).
+    std::int64_t viewText(std::int64_t offset, std::string_view* text) {
+        const std::uint8_t* word = fetchOrThrow(offset, 2);
+        if (word == nullptr) throw RecordIoError("cannot read the length of a record text");
+        const std::uint16_t length = le::read<std::uint16_t>(std::span<const std::uint8_t>(word, 2), 0);
         if (text != nullptr) {
-            if (got == wanted) text->assign(bytes.data(), std::min(wanted, kShortStringMax));
-            else text->clear();
+            const std::size_t wanted = length % 256u;
+            const std::uint8_t* bytes = wanted == 0 ? word + 2 : fetchOrThrow(offset + 2, wanted);
+            if (bytes != nullptr)
+                *text = std::string_view(reinterpret_cast<const char*>(bytes), std::min(wanted, kShortStringMax));
+            else
+                *text = {};
         }
         return offset + 2 + length;
+    }
+
+    // True when the window holds the `n` bytes at `offset`, so that reading
+    // them does not refill it.
+    [[nodiscard]] bool holds(std::int64_t offset, std::size_t n) const {
+        return offset >= windowStart_ &&
+               offset + static_cast<std::int64_t>(n) <= windowStart_ + static_cast<std::int64_t>(windowLength_);
     }
 
     bool readBlock(std::int32_t offset, std::uint8_t* into, std::size_t n) {
@@ -145,15 +160,39 @@ private:
         if (offset >= windowStart_ &&
             offset + static_cast<std::int64_t>(n) <= windowStart_ + static_cast<std::int64_t>(windowLength_))
             return window_.data() + (offset - windowStart_);
-        if (window_.empty()) window_.resize(kWindowSize);
+        if (window_.empty()) window_.resize(kWindowSize + kNameViewSlack);
         windowLength_ = 0;
         if (!seekTo(handle_.get(), offset)) return nullptr;
         windowStart_ = offset;
-        windowLength_ = std::fread(window_.data(), 1, window_.size(), handle_.get());
+        windowLength_ = std::fread(window_.data(), 1, kWindowSize, handle_.get());
         if (std::ferror(handle_.get()) != 0) {
             std::clearerr(handle_.get());
             windowLength_ = 0;
             return nullptr;
+        }
+        return windowLength_ >= n ? window_.data() : nullptr;
+    }
+
+    // Like fetch, but a seek or read failure raises RecordIoError; null only
+    // when the file does not hold the `n` bytes whole.
+    const std::uint8_t* fetchOrThrow(std::int64_t offset, std::size_t n) {
+        if (offset >= windowStart_ &&
+            offset + static_cast<std::int64_t>(n) <= windowStart_ + static_cast<std::int64_t>(windowLength_))
+            return window_.data() + (offset - windowStart_);
+        return refillOrThrow(offset, n);
+    }
+
+    // Refills the window from `offset` on (the slow path of fetchOrThrow).
+    [[gnu::noinline]] const std::uint8_t* refillOrThrow(std::int64_t offset, std::size_t n) {
+        if (window_.empty()) window_.resize(kWindowSize + kNameViewSlack);
+        windowLength_ = 0;
+        if (!seekTo(handle_.get(), offset)) throw RecordIoError("cannot seek to a record text");
+        windowStart_ = offset;
+        windowLength_ = std::fread(window_.data(), 1, kWindowSize, handle_.get());
+        if (std::ferror(handle_.get()) != 0) {
+            std::clearerr(handle_.get());
+            windowLength_ = 0;
+            throw RecordIoError("cannot read a record text");
         }
         return windowLength_ >= n ? window_.data() : nullptr;
     }
@@ -265,6 +304,24 @@ PlayerNames GameFiles::readPlayerNames(const TRecordLocator& locator) {
     PlayerNames names;
     std::int64_t offset = players_->readText(locator.RecordStart, &names.FirstName);
     players_->readText(offset, &names.Surname);
+    return names;
+}
+
+PlayerNameViews GameFiles::viewPlayerNames(const TRecordLocator& locator) {
+    if (!players_) throw RecordIoError("the player file is not open");
+    PlayerNameViews names;
+    std::string_view first;
+    const std::int64_t offset = players_->viewText(locator.RecordStart, &first);
+    // Reading the surname may refill the window under the first name's view:
+    // keep a copy of the first name then.
+    if (players_->holds(offset, 2 + 255)) {
+        names.firstView_ = first;
+    } else {
+        std::copy(first.begin(), first.end(), names.firstCopy_.begin());
+        names.firstLength_ = static_cast<std::uint8_t>(first.size());
+        names.copied_ = true;
+    }
+    players_->viewText(offset, &names.surname_);
     return names;
 }
 

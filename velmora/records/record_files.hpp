@@ -13,6 +13,7 @@
 // Files are opened for reading and writing without any lock, so the game or
 // another tool may hold them open at the same time.
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -110,6 +112,29 @@ struct PlayerNames {
     std::string Surname;
 };
 
+// Bytes that may be read past the end of a name view (their values carry
+// no meaning), so that a reader may take a view's bytes a word at a time.
+inline constexpr std::size_t kNameViewSlack = 8;
+
+// A player's texts as views into the player file's read window, for runs
+// over many records: valid until the next read or write of that file. Each
+// view may be read up to kNameViewSlack bytes past its end.
+class PlayerNameViews {
+public:
+    [[nodiscard]] std::string_view firstName() const {
+        return copied_ ? std::string_view(firstCopy_.data(), firstLength_) : firstView_;
+    }
+    [[nodiscard]] std::string_view surname() const { return surname_; }
+
+private:
+    friend class GameFiles;
+    std::string_view firstView_;
+    std::string_view surname_;
+    std::array<char, kShortStringMax + kNameViewSlack> firstCopy_{};
+    std::uint8_t firstLength_ = 0;
+    bool copied_ = false;
+};
+
 struct TeamNames {
     std::string TeamName;
     std::string FullName;
@@ -146,6 +171,9 @@ public:
     // The texts of one record, cut to 40 characters. Throws RecordIoError.
     [[nodiscard]] PlayerNames readPlayerNames(const TRecordLocator& locator);
     [[nodiscard]] TeamNames readTeamNames(const TRecordLocator& locator);
+    // The player's texts without copying them out of the read window (see
+    // PlayerNameViews). Throws RecordIoError as readPlayerNames does.
+    [[nodiscard]] PlayerNameViews viewPlayerNames(const TRecordLocator& locator);
 
     // Texts and data block of one record; false on any seek or read failure.
     [[nodiscard]] bool readPlayer(const TRecordLocator& locator, TPlayerRecord& record);

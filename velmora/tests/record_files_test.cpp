@@ -147,6 +147,46 @@ TEST(RecordFiles, TextsCutShortByTheFileEndAreEmptyButAMissingLengthWordRaises) 
     EXPECT_THROW((void)files.readTeamNames({2, 0}), RecordIoError);  // no team file open
 }
 
+TEST(RecordFiles, NameViewsMatchTheReadNamesAcrossWindowRefills) {
+    // Enough records of varying text lengths that many straddle the edge of
+    // the read window, some with length words of 300 and a file cut inside
+    // the last surname.
+    Slot slot;
+    std::vector<RecordImage> players;
+    for (std::size_t i = 0; i < 600; ++i) {
+        const std::size_t firstLength = i % 7 == 0 ? 300 : i % 45;
+        players.push_back({{textOf(firstLength, 'a'), textOf((i * 13) % 60, 'A')}, Bytes(kPlayerDataSize, 0x5A)});
+    }
+    players.push_back({{"Last", textOf(30, 'm')}, {}});
+    Bytes bytes = recordFileBytes(static_cast<std::uint32_t>(players.size()), CountWidth::U16, players);
+    bytes.resize(bytes.size() - 10);
+    ASSERT_TRUE(writeBytes(slot.players, bytes));
+    ASSERT_TRUE(writeBytes(slot.teams, recordFileBytes(0, CountWidth::U16, {})));
+
+    GameFiles files;
+    std::vector<TRecordLocator> index;
+    ASSERT_TRUE(files.loadPlayersAndTeams(slot.players, slot.teams,
+                                          [&](const ProgressPayload& payload, std::int64_t, ProgressCode code) {
+                                              if (code == ProgressCode::PlayerIndexed)
+                                                  index.push_back(*std::get<const TRecordLocator*>(payload));
+                                          }));
+    ASSERT_EQ(index.size(), players.size());
+    // In file order (as a search walks), then backwards (every read refills).
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t k = 0; k < index.size(); ++k) {
+            const TRecordLocator& at = index[pass == 0 ? k : index.size() - 1 - k];
+            const PlayerNameViews views = files.viewPlayerNames(at);
+            const std::string first(views.firstName());
+            const std::string surname(views.surname());
+            const PlayerNames names = files.readPlayerNames(at);
+            ASSERT_EQ(first, names.FirstName) << k;
+            ASSERT_EQ(surname, names.Surname) << k;
+        }
+    }
+    EXPECT_EQ(files.viewPlayerNames(index.back()).surname(), "");
+    EXPECT_THROW((void)files.viewPlayerNames({static_cast<std::int32_t>(bytes.size()) - 1, 0}), RecordIoError);
+}
+
 TEST(RecordFiles, ProgressCodesComeInOrderWithTheirValues) {
     struct Case {
         const char* name;

@@ -1,0 +1,28 @@
+// Opening the slot named by --game and --slot with settings the command
+// changed first (recruit's options), and the terminal form of message texts.
+
+#include <memory>
+
+#include "cli/cli.hpp"
+
+namespace velmora::cli {
+
+std::unique_ptr<Session> openSlotSession(const CommandContext& ctx, TSettings& settings) {
+    const GameFolder folder = requireGameFolder(ctx);
+    const int slot = requireSlot(ctx, folder);
+    auto session = std::make_unique<Session>(settings, folder.GamePath);
+    if (!session->loadSlot(slot))
+        throw CommandFailure("cannot open slot " + std::to_string(slot) + ": Unable to open file. " +
+                             std::string(kUnableToOpenDetail));
+    return session;
+}
+
+std::string replaceLineBreaks(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c == '\r') c = '\n';
+    }
+    return out;
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,91 @@
+// velmora-cli --game DIR --slot N recruit PLAYER TEAM [--yes] [options]:
+// recruits player PLAYER into team TEAM (both 1-based) as the team editor
+// does. A question the editor would ask is printed (title, then text) and
+// answered Yes with --yes, otherwise No, which ends the command with nothing
+// changed. Then each processing line is printed with "done", "failed" or
+// "skipped". Exits 0 when no step failed.
+
+#include <string>
+
+#include "cli/cli.hpp"
+#include "model/recruitment.hpp"
+#include "records/text_encoding.hpp"
+
+namespace velmora::cli {
+
+namespace {
+
+bool onOff(const std::string& option, const std::string& value) {
+    if (value == "on") return true;
+    if (value == "off") return false;
+    throw UsageError(option + " takes on or off, not '" + value + "'");
+}
+
+std::string_view stateWord(LineState state) {
+    switch (state) {
+        case LineState::Succeeded: return "done";
+        case LineState::Failed: return "failed";
+        default: return "skipped";
+    }
+}
+
+}  // namespace
+
+int runRecruit(CommandContext& ctx) {
+    TSettings settings = storedSettings();
+    bool yes = false;
+    std::vector<std::string> numbers;
+    const auto& args = ctx.args;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto flag = [&](SetupFlag f) {
+            if (i + 1 >= args.size()) throw UsageError(arg + " needs on or off");
+            settings.setFlag(f, onOff(arg, args[++i]));
+        };
+        if (arg == "--yes") yes = true;
+        else if (arg == "--player-history") flag(SetupFlag::UpdatePlayerHistory);
+        else if (arg == "--manager-history") flag(SetupFlag::UpdateManagerHistory);
+        else if (arg == "--warn-bidding") flag(SetupFlag::WarnIfBidding);
+        else if (arg == "--confirm") flag(SetupFlag::ConfirmRecruitment);
+        else if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown recruit option '" + arg + "'");
+        else numbers.push_back(arg);
+    }
+    if (numbers.size() != 2) throw UsageError("recruit needs a player number and a team number");
+    const auto playerNo = parseNumber(numbers[0], 65535);
+    const auto teamNo = parseNumber(numbers[1], 65535);
+    if (!playerNo || *playerNo < 1) throw UsageError("'" + numbers[0] + "' is not a player number (from 1)");
+    if (!teamNo || *teamNo < 1) throw UsageError("'" + numbers[1] + "' is not a team number (from 1)");
+
+    const auto session = openSlotSession(ctx, settings);
+    if (*playerNo > session->PlayerIndex.size())
+        throw CommandFailure("there is no player " + numbers[0] + " (the slot has " +
+                             std::to_string(session->PlayerIndex.size()) + ")");
+    if (*teamNo > session->TeamIndex.size())
+        throw CommandFailure("there is no team " + numbers[1] + " (the slot has " +
+                             std::to_string(session->TeamIndex.size()) + ")");
+
+    bool refused = false;
+    const RecruitAsk ask = [&](const RecruitQuestion& q) {
+        ctx.out << cp1252ToUtf8(q.Title) << '\n' << cp1252ToUtf8(replaceLineBreaks(q.Text)) << '\n';
+        ctx.out << (yes ? "Yes" : "No") << '\n';
+        refused = !yes;
+        return yes;
+    };
+    RecruitObserver quiet;
+    const RecruitOutcome outcome = recruitPlayer(*session, static_cast<std::uint16_t>(*playerNo - 1),
+                                                 static_cast<std::uint16_t>(*teamNo - 1), ask, quiet);
+    if (!outcome.Ran) {
+        throw CommandFailure(refused ? "recruitment not done: the question was answered No (use --yes)"
+                                     : "recruitment not done");
+    }
+    bool failed = false;
+    for (std::size_t i = 0; i < kRecruitLineCount; ++i) {
+        const auto line = static_cast<RecruitLine>(i);
+        ctx.out << recruitLineCaption(line) << '\t' << stateWord(outcome.state(line)) << '\n';
+        failed = failed || outcome.state(line) == LineState::Failed;
+    }
+    if (failed) throw CommandFailure("some steps of the recruitment failed");
+    return 0;
+}
+
+}  // namespace velmora::cli

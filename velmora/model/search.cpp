@@ -1,0 +1,177 @@
+#include "search.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "model/player_model.hpp"
+#include "model/search_text.hpp"
+
+namespace velmora {
+
+namespace {
+
+// The codes of one kind of search.
+struct SearchCodes {
+    SearchProgress Started;
+    SearchProgress Searched;
+    SearchProgress Ended;
+};
+
+constexpr SearchCodes kPlayerCodes{SearchProgress::PlayerSearchStarted, SearchProgress::PlayerSearched,
+                                   SearchProgress::PlayerSearchEnded};
+constexpr SearchCodes kTeamCodes{SearchProgress::TeamSearchStarted, SearchProgress::TeamSearched,
+                                 SearchProgress::TeamSearchEnded};
+
+// The walk shared by both searches. `readAndMatch(i)` reads record i's names
+// and returns the entry to add when they match. The number of records walked
+// is the count announced at loading, but never beyond the records indexed.
+template <typename Entry, typename ReadAndMatch>
+bool walkRecords(std::int64_t count, std::size_t indexed, const SearchCodes& codes, ResultList<Entry>& results,
+                 SearchObserver& observer, ReadAndMatch readAndMatch) {
+    observer.progress(codes.Started, count);
+    const std::size_t last = std::min(indexed, static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
+    bool found = false;
+    try {
+        for (std::size_t i = 0; i < last; ++i) {
+            bool stored = true;
+            try {
+                std::optional<Entry> entry = readAndMatch(i);
+                if (entry) {
+                    stored = results.add(std::move(*entry));
+                    found = found || stored;
+                }
+            } catch (const std::bad_alloc&) {
+                stored = false;
+            }
+            if (!stored) {
+                observer.searchError(std::string(kSearchErrorTitle), fillText(kSearchErrorText, kSearchErrorDetail));
+                break;
+            }
+            if (i > 0) observer.progress(codes.Searched, static_cast<std::int64_t>(i));
+        }
+    } catch (...) {
+        // An I/O error ends the search; the bar goes away before it is reported.
+        observer.progress(codes.Ended, 0);
+        throw;
+    }
+    observer.progress(codes.Ended, 0);
+    return found;
+}
+
+}  // namespace
+
+std::string playerListLine(const PlayerResult& entry, int formatNo) {
+    return formatName(entry.FirstName, entry.Surname, formatNo);
+}
+
+std::string teamListLine(const TeamResult& entry) { return entry.FullName; }
+
+namespace {
+
+// a-z to A-Z, every other byte as it is.
+constexpr std::array<char, 256> kUpperCase = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const int upper = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+        table[static_cast<std::size_t>(c)] = static_cast<char>(static_cast<unsigned char>(upper));
+    }
+    return table;
+}();
+
+// Upper-cases the letters a-z among eight bytes at once; bytes from 0x80
+// up are left alone.
+constexpr std::uint64_t upperCaseWord(std::uint64_t x) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    const std::uint64_t low7 = x & (0x7F * ones);
+    const std::uint64_t atLeastA = low7 + (0x80 - 'a') * ones;  // top bit set where >= 'a'
+    const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * ones;  // top bit set where > 'z'
+    const std::uint64_t lower = atLeastA & ~aboveZ & ~x & (0x80 * ones);
+    return x ^ (lower >> 2);  // 0x80 >> 2 is the case bit 0x20
+}
+static_assert(upperCaseWord(0x7B7A61605A41E9FFULL) == 0x7B5A41605A41E9FFULL);
+
+// A name text: two texts of at most 40 characters and the space between,
+// built in place so that a search allocates nothing per record.
+class NameText {
+public:
+    // Builds `first` + " " + `second`, upper-cased (a-z only).
+    std::string_view build(std::string_view first, std::string_view second) {
+        first = first.substr(0, kShortStringMax);
+        second = second.substr(0, kShortStringMax);
+        char* to = text_.data();
+        for (const char c : first) *to++ = kUpperCase[static_cast<unsigned char>(c)];
+        *to++ = ' ';
+        for (const char c : second) *to++ = kUpperCase[static_cast<unsigned char>(c)];
+        return {text_.data(), static_cast<std::size_t>(to - text_.data())};
+    }
+
+    // The same for name views, which may be read kNameViewSlack bytes past
+    // their ends: eight bytes at a time.
+    std::string_view buildFromViews(std::string_view first, std::string_view second) {
+        first = first.substr(0, kShortStringMax);
+        second = second.substr(0, kShortStringMax);
+        upperCaseInto(text_.data(), first);
+        text_[first.size()] = ' ';
+        upperCaseInto(text_.data() + first.size() + 1, second);
+        return {text_.data(), first.size() + 1 + second.size()};
+    }
+
+private:
+    static void upperCaseInto(char* to, std::string_view from) {
+        static_assert(kNameViewSlack >= sizeof(std::uint64_t));
+        for (std::size_t i = 0; i < from.size(); i += sizeof(std::uint64_t)) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, from.data() + i, sizeof word);
+            word = upperCaseWord(word);
+            std::memcpy(to + i, &word, sizeof word);
+        }
+    }
+
+    // The longest text plus room for the last word written whole.
+    std::array<char, 2 * kShortStringMax + 1 + sizeof(std::uint64_t)> text_{};
+};
+
+}  // namespace
+
+std::string playerNameText(const PlayerNames& names) {
+    NameText text;
+    return std::string(text.build(names.FirstName, names.Surname));
+}
+
+std::string teamNameText(const TeamNames& names) {
+    NameText text;
+    return std::string(text.build(names.FullName, names.City));
+}
+
+bool searchPlayers(Session& session, std::string_view searchText, PlayerResultList& results,
+                   SearchObserver& observer) {
+    const std::vector<std::string> words = splitSearchText(searchText);
+    NameText nameText;
+    return walkRecords(session.PlayerCount, session.PlayerIndex.size(), kPlayerCodes, results, observer,
+                       [&](std::size_t i) -> std::optional<PlayerResult> {
+                           const PlayerNameViews names = session.Files.viewPlayerNames(session.PlayerIndex[i]);
+                           if (!matchesUpperCaseWords(nameText.buildFromViews(names.firstName(), names.surname()), words))
+                               return std::nullopt;
+                           return PlayerResult{static_cast<std::int32_t>(i + 1), std::string(names.firstName()),
+                                               std::string(names.surname())};
+                       });
+}
+
+bool searchTeams(Session& session, std::string_view searchText, TeamResultList& results, SearchObserver& observer) {
+    const std::vector<std::string> words = splitSearchText(searchText);
+    NameText nameText;
+    return walkRecords(session.TeamCount, session.TeamIndex.size(), kTeamCodes, results, observer,
+                       [&](std::size_t i) -> std::optional<TeamResult> {
+                           TeamNames names = session.Files.readTeamNames(session.TeamIndex[i]);
+                           if (!matchesUpperCaseWords(nameText.build(names.FullName, names.City), words))
+                               return std::nullopt;
+                           return TeamResult{static_cast<std::int32_t>(i + 1), std::move(names.TeamName),
+                                             std::move(names.FullName), std::move(names.City),
+                                             std::move(names.Stadium)};
+                       });
+}
+
+}  // namespace velmora
