@@ -118,9 +118,15 @@ void signPlayer(PlayerData& data, std::uint16_t newTeam, const TGameDate& date) 
     set(data, at(c, ContractField::StartDay), date.Day);
     set(data, at(c, ContractField::StartMonth), date.Month);
     set(data, at(c, ContractField::StartYear), date.Year);
-    set(data, at(c, ContractField::ExpiryDay), date.Day);
-    set(data, at(c, ContractField::ExpiryMonth), date.Month);
-    set(data, at(c, ContractField::ExpiryYear), static_cast<std::uint8_t>(date.Year + kContractYears));
+    // Five years on from the game date; a 29 February start ends on 28
+    // February, since the year of expiry is not a leap year.
+    std::uint8_t expiryDay = date.Day;
+    std::uint8_t expiryMonth = date.Month;
+    std::uint8_t expiryYear = static_cast<std::uint8_t>(date.Year + kContractYears);
+    validateDate(expiryDay, expiryMonth, expiryYear);
+    set(data, at(c, ContractField::ExpiryDay), expiryDay);
+    set(data, at(c, ContractField::ExpiryMonth), expiryMonth);
+    set(data, at(c, ContractField::ExpiryYear), expiryYear);
     for (const std::size_t clause : kClausesDropped) data[c + ContractField::Clauses + clause] = 0;
     set(data, at(c, ContractField::NoContract), 0);
     set(data, at(c, ContractField::ContractStatus), 0);

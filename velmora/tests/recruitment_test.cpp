@@ -331,6 +331,18 @@ TEST(Recruitment, MovesThePlayerAndWritesEveryRecordItNames) {
     EXPECT_EQ(again.state(RecruitLine::ManagerHistory), LineState::Succeeded);
 }
 
+TEST(Recruitment, ALeapDayContractEndsOnARealDate) {
+    World w;
+    w.date.Day = 29;
+    w.date.Month = 2;
+    w.date.Year = 96;
+    w.openSlot();
+    ASSERT_TRUE(w.recruit(kRecruit, kNew).Ran);
+    const TContract c = readContract(w.readPlayerBack(kRecruit).Data, PlayerField::Contract);
+    EXPECT_EQ(std::vector<int>({c.StartDay, c.StartMonth, c.StartYear}), std::vector<int>({29, 2, 96}));
+    EXPECT_EQ(std::vector<int>({c.ExpiryDay, c.ExpiryMonth, c.ExpiryYear}), std::vector<int>({28, 2, 101}));
+}
+
 TEST(Recruitment, QuestionsAskedAndANoChangesNothing) {
     using K = RecruitQuestion::Kind;
     const struct {
