@@ -83,6 +83,19 @@ struct SlotSession {
 };
 [[nodiscard]] std::unique_ptr<SlotSession> openSlotSession(const CommandContext& ctx);
 
+// The arguments of `player P ...` and `team T ...`: the 1-based number and
+// either the show options (--json, --raw) or, after `set`, the Field=Value
+// changes. `what` is "player" or "team", `letter` the usage's "P" or "T".
+struct RecordCommandArgs {
+    std::int32_t Number = 0;
+    bool Setting = false;
+    bool Json = false;
+    bool Raw = false;
+    std::vector<std::string> Changes;
+};
+[[nodiscard]] RecordCommandArgs parseRecordCommand(const std::vector<std::string>& args, std::string_view what,
+                                                   std::string_view letter);
+
 // A record number argument: a whole number from 1 (else wrong usage).
 [[nodiscard]] std::int32_t parseRecordNumber(std::string_view text, std::string_view what);
 // Fails unless `number` is 1..count.

@@ -59,6 +59,27 @@ std::unique_ptr<SlotSession> openSlotSession(const CommandContext& ctx) {
     return opened;
 }
 
+RecordCommandArgs parseRecordCommand(const std::vector<std::string>& args, std::string_view what,
+                                     std::string_view letter) {
+    const std::string kind(what);
+    if (args.empty()) throw UsageError(kind + " needs a " + kind + " number");
+    RecordCommandArgs parsed;
+    parsed.Setting = args.size() >= 2 && args[1] == "set";
+    for (std::size_t i = parsed.Setting ? 2 : 1; i < args.size(); ++i) {
+        if (parsed.Setting) {
+            if (args[i].find('=') == std::string::npos || args[i].front() == '=')
+                throw UsageError("'" + args[i] + "' is not Field=Value");
+            parsed.Changes.push_back(args[i]);
+        } else if (args[i] == "--json") parsed.Json = true;
+        else if (args[i] == "--raw") parsed.Raw = true;
+        else throw UsageError("unknown " + kind + " option '" + args[i] + "'");
+    }
+    if (parsed.Setting && parsed.Changes.empty())
+        throw UsageError(kind + " " + std::string(letter) + " set needs at least one Field=Value");
+    parsed.Number = parseRecordNumber(args[0], what);
+    return parsed;
+}
+
 std::int32_t parseRecordNumber(std::string_view text, std::string_view what) {
     const auto number = parseNumber(text, 1000000);
     if (!number || *number < 1)

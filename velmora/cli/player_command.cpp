@@ -231,41 +231,25 @@ void checkWhole(const PlayerData& d) {
 }  // namespace
 
 int runPlayer(CommandContext& ctx) {
-    const auto& args = ctx.args;
-    if (args.empty()) throw UsageError("player needs a player number");
-    const bool setting = args.size() >= 2 && args[1] == "set";
-    bool json = false, raw = false;
-    std::vector<std::string> changes;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (setting && i == 1) continue;
-        if (setting) {
-            if (args[i].find('=') == std::string::npos || args[i].front() == '=')
-                throw UsageError("'" + args[i] + "' is not Field=Value");
-            changes.push_back(args[i]);
-        } else if (args[i] == "--json") json = true;
-        else if (args[i] == "--raw") raw = true;
-        else throw UsageError("unknown player option '" + args[i] + "'");
-    }
-    if (setting && changes.empty()) throw UsageError("player P set needs at least one Field=Value");
-
-    const std::int32_t number = parseRecordNumber(args[0], "player");
+    const RecordCommandArgs parsed = parseRecordCommand(ctx.args, "player", "P");
+    const std::int32_t number = parsed.Number;
     const auto opened = openSlotSession(ctx);
     Session& session = opened->session;
     requireRecordInRange(number, session.PlayerIndex.size(), "player");
-    if (!session.loadPlayer(number)) throw CommandFailure("cannot read player " + args[0]);
+    if (!session.loadPlayer(number)) throw CommandFailure("cannot read player " + std::to_string(number));
 
-    if (!setting) {
-        const OutputNode node = playerNode(session, raw ? session.OriginalPlayer : session.CurrentPlayer, number);
-        if (json) node.writeJson(ctx.out);
+    if (!parsed.Setting) {
+        const OutputNode node = playerNode(session, parsed.Raw ? session.OriginalPlayer : session.CurrentPlayer, number);
+        if (parsed.Json) node.writeJson(ctx.out);
         else node.writeLines(ctx.out);
         return 0;
     }
     PlayerData edited = session.CurrentPlayer.Data;
-    for (const std::string& change : changes) applyPlayerChange(edited, change, session.gameDay());
+    for (const std::string& change : parsed.Changes) applyPlayerChange(edited, change, session.gameDay());
     checkWhole(edited);
     session.CurrentPlayer.Data = edited;
     session.PlayerChanged = true;
-    if (!session.savePlayer()) throw CommandFailure("cannot write player " + args[0] + " to the player file");
+    if (!session.savePlayer()) throw CommandFailure("cannot write player " + std::to_string(number) + " to the player file");
     ctx.out << "saved player " << number << " ("
             << cp1252ToUtf8(fullPlayerName(session.CurrentPlayer.FirstName, session.CurrentPlayer.Surname)) << ")\n";
     return 0;

@@ -163,40 +163,24 @@ void applyTeamChange(TTeamRecord& team, const std::string& assignment) {
 }  // namespace
 
 int runTeam(CommandContext& ctx) {
-    const auto& args = ctx.args;
-    if (args.empty()) throw UsageError("team needs a team number");
-    const bool setting = args.size() >= 2 && args[1] == "set";
-    bool json = false, raw = false;
-    std::vector<std::string> changes;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (setting && i == 1) continue;
-        if (setting) {
-            if (args[i].find('=') == std::string::npos || args[i].front() == '=')
-                throw UsageError("'" + args[i] + "' is not Field=Value");
-            changes.push_back(args[i]);
-        } else if (args[i] == "--json") json = true;
-        else if (args[i] == "--raw") raw = true;
-        else throw UsageError("unknown team option '" + args[i] + "'");
-    }
-    if (setting && changes.empty()) throw UsageError("team T set needs at least one Field=Value");
-
-    const std::int32_t number = parseRecordNumber(args[0], "team");
+    const RecordCommandArgs parsed = parseRecordCommand(ctx.args, "team", "T");
+    const std::int32_t number = parsed.Number;
     const auto opened = openSlotSession(ctx);
     Session& session = opened->session;
     requireRecordInRange(number, session.TeamIndex.size(), "team");
-    if (!session.loadTeam(number)) throw CommandFailure("cannot read team " + args[0]);
+    if (!session.loadTeam(number)) throw CommandFailure("cannot read team " + std::to_string(number));
 
-    if (!setting) {
-        const OutputNode node = teamNode(session, raw ? session.OriginalTeam : session.CurrentTeam, number);
-        if (json) node.writeJson(ctx.out);
+    if (!parsed.Setting) {
+        const OutputNode node = teamNode(session, parsed.Raw ? session.OriginalTeam : session.CurrentTeam, number);
+        if (parsed.Json) node.writeJson(ctx.out);
         else node.writeLines(ctx.out);
         return 0;
     }
     TTeamRecord edited = session.CurrentTeam;
-    for (const std::string& change : changes) applyTeamChange(edited, change);
+    for (const std::string& change : parsed.Changes) applyTeamChange(edited, change);
     session.CurrentTeam = edited;
     session.TeamChanged = true;
-    if (!session.saveTeam()) throw CommandFailure("cannot write team " + args[0] + " to the team file");
+    if (!session.saveTeam()) throw CommandFailure("cannot write team " + std::to_string(number) + " to the team file");
     ctx.out << "saved team " << number << " (" << cp1252ToUtf8(session.CurrentTeam.TeamName) << ")\n";
     return 0;
 }
