@@ -13,6 +13,7 @@
 
 #include "gui/about_box.hpp"
 #include "gui/main_window.hpp"
+#include "file_dialog_listing.hpp"
 #include "temp_dir.hpp"
 
 namespace olvassi {
@@ -165,18 +166,7 @@ TEST(OlvassiWindow, OpenDialogShowsItsTwoFiltersAndMatchesAnyCase) {
     EXPECT_EQ(filter->currentIndex(), 0);
     EXPECT_EQ(dialog.defaultSuffix(), "DAT");
 
-    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
-    ASSERT_NE(view, nullptr);
-    const auto listed = [&] {
-        QStringList names;
-        const QAbstractItemModel* model = view->model();
-        for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
-            const QModelIndex index = model->index(r, 0, view->rootIndex());
-            if (model->flags(index) & Qt::ItemIsEnabled) names << index.data().toString();
-        }
-        names.sort();
-        return names;
-    };
+    const auto listed = [&] { return testsupport::listedFileNames(dialog); };
     EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == QStringList({"SAVE01.DAT", "save02.dat"}); }, 5000))
         << listed().join(",").toStdString();
     filter->setCurrentIndex(1);

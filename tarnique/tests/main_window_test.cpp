@@ -22,6 +22,7 @@
 #include "gui/value_table_view.hpp"
 #include "child_process.hpp"
 #include "recording_services.hpp"
+#include "file_dialog_listing.hpp"
 #include "temp_dir.hpp"
 
 namespace tarnique {
@@ -179,18 +180,7 @@ TEST(TarniqueWindow, OpenDialogShowsItsFilterAndListsEveryFile) {
     auto* filter = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     ASSERT_NE(filter, nullptr);
     EXPECT_EQ(filter->currentText(), "File to edit (*.*)");
-    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
-    ASSERT_NE(view, nullptr);
-    const auto listed = [&] {
-        QStringList names;
-        const QAbstractItemModel* model = view->model();
-        for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
-            const QModelIndex index = model->index(r, 0, view->rootIndex());
-            if (model->flags(index) & Qt::ItemIsEnabled) names << index.data().toString();
-        }
-        names.sort();
-        return names;
-    };
+    const auto listed = [&] { return testsupport::listedFileNames(dialog); };
     EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == QStringList({"GAME.SAV", "SAVE01"}); }, 5000)) << listed().join(",").toStdString();
 }
 
