@@ -1,14 +1,9 @@
 #include "history_files.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <fstream>
 #include <span>
+#include <system_error>
 #include <vector>
 
 #include "common/little_endian.hpp"
@@ -45,88 +40,33 @@ constexpr std::size_t SurnameCode = 11;
 constexpr std::size_t OtherTeam = 15;
 }  // namespace mh
 
-// An open history file, held with an exclusive lock so that no other writer
-// that honours locks changes it meanwhile; closed on every path.
-class LockedFile {
-public:
-    explicit LockedFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-        if (fd_ < 0) {
-            error_ = std::strerror(errno);
-        } else if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            error_ = std::strerror(errno);
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~LockedFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    LockedFile(const LockedFile&) = delete;
-    LockedFile& operator=(const LockedFile&) = delete;
-
-    [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
-    [[nodiscard]] const std::string& error() const { return error_; }
-
-    [[nodiscard]] bool readAt(std::uint8_t* data, std::size_t size, off_t offset) const {
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::pread(fd_, data + done, size - done, offset + static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
-    [[nodiscard]] bool writeAt(const std::uint8_t* data, std::size_t size, off_t offset) const {
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::pwrite(fd_, data + done, size - done, offset + static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
-    [[nodiscard]] off_t size() const {
-        struct stat st {};
-        return ::fstat(fd_, &st) == 0 ? st.st_size : -1;
-    }
-
-    [[nodiscard]] bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_ = -1;
-    std::string error_;
-};
-
 // Shifts a history record: the new entries in front, the newest old entries
-// after them, the oldest dropping off its end. The record is read and then
-// written whole, in one write at its place.
+// after them, the oldest dropping off its end. The record is read, then
+// written whole in one write at its place; the file keeps its size.
 HistoryWriteResult prependToRecord(const std::filesystem::path& path, std::uint64_t recordNo, std::size_t recordSize,
                                    std::span<const std::uint8_t> front) {
     const std::string name = path.filename().string();
-    LockedFile file(path);
-    if (!file.isOpen()) return {false, "cannot open " + name + ": " + file.error()};
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return {false, "cannot open " + name};
+    // in|out opens an existing file for both without creating or truncating it.
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    if (!file.is_open()) return {false, "cannot open " + name};
 
-    const auto offset = static_cast<off_t>(recordNo * recordSize);
-    const off_t size = file.size();
-    if (size < 0 || offset + static_cast<off_t>(recordSize) > size) {
-        return {false, name + " holds no record " + std::to_string(recordNo)};
-    }
+    const std::uint64_t size = std::filesystem::file_size(path, ec);
+    const std::uint64_t offset = recordNo * recordSize;
+    if (ec || offset + recordSize > size) return {false, name + " holds no record " + std::to_string(recordNo)};
 
-    std::vector<std::uint8_t> record(recordSize);
+    std::vector<char> record(recordSize);
     std::copy(front.begin(), front.end(), record.begin());
-    if (!file.readAt(record.data() + front.size(), recordSize - front.size(), offset)) {
-        return {false, "cannot read " + name};
-    }
-    if (!file.writeAt(record.data(), recordSize, offset)) return {false, "cannot write " + name};
-    if (!file.close()) return {false, "cannot close " + name};
+    file.seekg(static_cast<std::streamoff>(offset));
+    file.read(record.data() + front.size(), static_cast<std::streamsize>(recordSize - front.size()));
+    if (!file) return {false, "cannot read " + name};
+    file.seekp(static_cast<std::streamoff>(offset));
+    file.write(record.data(), static_cast<std::streamsize>(recordSize));
+    file.flush();
+    if (!file) return {false, "cannot write " + name};
+    file.close();
+    if (file.fail()) return {false, "cannot close " + name};
     return {true, {}};
 }
 
