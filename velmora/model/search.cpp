@@ -174,4 +174,18 @@ bool searchTeams(Session& session, std::string_view searchText, TeamResultList& 
                        });
 }
 
+bool selectPlayerResult(Session& session, const PlayerResult& entry) {
+    if (!session.loadPlayer(entry.Number)) return false;
+    session.Settings.DefaultPage = 0;
+    session.Page = EditorPage::Player;
+    return true;
+}
+
+bool selectTeamResult(Session& session, const TeamResult& entry) {
+    if (!session.loadTeam(entry.Number)) return false;
+    session.Settings.DefaultPage = 1;
+    session.Page = EditorPage::Team;
+    return true;
+}
+
 }  // namespace velmora

@@ -110,6 +110,13 @@ public:
 [[nodiscard]] bool searchTeams(Session& session, std::string_view searchText, TeamResultList& results,
                                SearchObserver& observer);
 
+// "Select" (or a double click) on a result line: reads that player (team)
+// as loadPlayer (loadTeam) does, sets DefaultPage to 0 (1) and brings the
+// player (team) editor to the front. A record that cannot be read leaves
+// everything as it was and gives false.
+[[nodiscard]] bool selectPlayerResult(Session& session, const PlayerResult& entry);
+[[nodiscard]] bool selectTeamResult(Session& session, const TeamResult& entry);
+
 // The texts of the two boxes the search page shows.
 inline constexpr std::string_view kSearchErrorTitle = "Search Error";
 inline constexpr std::string_view kSearchErrorText = "Unable to allocate memory.\r%s";

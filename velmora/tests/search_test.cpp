@@ -162,5 +162,36 @@ TEST_F(SearchTest, WalksOnlyTheRecordsIndexed) {
     EXPECT_EQ(r.codes.size(), 4u);
 }
 
+TEST_F(SearchTest, SelectingAResultShowsItInItsEditor) {
+    Session& session = *slot.session;
+    PlayerResultList players;
+    TeamResultList teams;
+    Recorder r;
+    ASSERT_TRUE(searchPlayers(session, "jones", players, r));
+    ASSERT_TRUE(searchTeams(session, "leeds", teams, r));
+
+    slot.settings.DefaultPage = 1;
+    ASSERT_TRUE(selectPlayerResult(session, players.entries()[1]));
+    EXPECT_EQ(session.CurrentPlayerNo, 3);
+    EXPECT_EQ(session.CurrentPlayer.Surname, "Jones");
+    EXPECT_EQ(session.OriginalPlayer.Surname, "Jones");
+    EXPECT_EQ(slot.settings.DefaultPage, 0);
+    EXPECT_EQ(session.Page, EditorPage::Player);
+
+    ASSERT_TRUE(selectTeamResult(session, teams.entries()[0]));
+    EXPECT_EQ(session.CurrentTeamNo, 2);
+    EXPECT_EQ(session.CurrentTeam.FullName, "Leeds Rovers");
+    EXPECT_EQ(slot.settings.DefaultPage, 1);
+    EXPECT_EQ(session.Page, EditorPage::Team);
+
+    // A record that cannot be read changes nothing.
+    session.PlayerIndex[0].DataStart = 1 << 30;
+    EXPECT_FALSE(selectPlayerResult(session, PlayerResult{1, "John", "Smith"}));
+    EXPECT_FALSE(selectPlayerResult(session, PlayerResult{99, "", ""}));
+    EXPECT_EQ(session.CurrentPlayerNo, 3);
+    EXPECT_EQ(slot.settings.DefaultPage, 1);
+    EXPECT_EQ(session.Page, EditorPage::Team);
+}
+
 }  // namespace
 }  // namespace velmora
