@@ -23,6 +23,14 @@ Bytes caption(const std::string& text) {
     return record;
 }
 
+// Runs the command line with a settings file of the test's own (missing, so
+// the defaults apply): a run never reads or touches the user's settings.
+testsupport::CommandResult runCli(std::vector<std::string> args) {
+    static const TempDir settings;
+    args.insert(args.begin(), {"VELMORA_SETTINGS=" + (settings / "settings.ini").string(), VELMORA_CLI});
+    return runCommand("env", args);
+}
+
 TEST(VelmoraCli, SlotsListsEachUsableSlotInUtf8) {
     TempDir dir;
     for (const char* f : {"CM2E16.EXE", "PLDATA1.S16", "TMDATA1.S16", "pldata2.s16"}) writeFile(dir / f, Bytes{0});
@@ -32,30 +40,30 @@ TEST(VelmoraCli, SlotsListsEachUsableSlotInUtf8) {
     writeFile(dir / "GAMESS16.IDX", idx);
     writeFile(dir / "GNDATA1.S16", Bytes{0, 0, 1, 3, 8, 97, 0, 0});
 
-    const auto r = runCommand(VELMORA_CLI, {"--game", dir.path().string(), "slots"});
+    const auto r = runCli({"--game", dir.path().string(), "slots"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "1\tCup \xC2\xA3" "5M run\tSunday, 3 August 1997\n2\tSecond\t\n");
     EXPECT_EQ(r.err, "");
 }
 
 TEST(VelmoraCli, PositionsDecodesAndEncodes) {
-    auto r = runCommand(VELMORA_CLI, {"positions", "0x20A20"});
+    auto r = runCli({"positions", "0x20A20"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
               "Defender/Attacking Midfielder (Left)\nGoalkeeper\t0\nSweeper\t0\nDefender\t1\nAnchor\t0\n"
               "Midfielder\t1\nSupport\t1\nAttacker\t0\nLeftSide\t1\nRightSide\t0\nCentralSide\t0\n");
-    r = runCommand(VELMORA_CLI, {"positions", "8320"});  // 0x2080 in decimal
+    r = runCli({"positions", "8320"});  // 0x2080 in decimal
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Defensive Midfielder/Forward");
 
-    r = runCommand(VELMORA_CLI, {"positions", "--encode", "Attacker,Left,Central"});
+    r = runCli({"positions", "--encode", "Attacker,Left,Central"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "0x0A0800\nSupport,LeftSide,CentralSide\n");
 }
 
 TEST(VelmoraCli, FailuresExitOneWithAMessage) {
     TempDir dir;
-    const auto r = runCommand(VELMORA_CLI, {"--game", dir.path().string(), "slots"});
+    const auto r = runCli({"--game", dir.path().string(), "slots"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("Invalid path specified."), std::string::npos) << r.err;
@@ -84,12 +92,12 @@ TEST(VelmoraCli, WrongUsageExitsTwoAndHelpExitsZero) {
         {"demo", "/tmp/x", "--teams", "3"},                // too few to make clubs
     };
     for (const auto& args : wrong) {
-        const auto r = runCommand(VELMORA_CLI, args);
+        const auto r = runCli(args);
         EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args[0]);
         EXPECT_NE(r.err.find("usage: velmora-cli"), std::string::npos);
         EXPECT_EQ(r.out, "");
     }
-    const auto help = runCommand(VELMORA_CLI, {"positions", "--help"});
+    const auto help = runCli({"positions", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--game DIR slots"), std::string::npos);
     EXPECT_EQ(help.err, "");
