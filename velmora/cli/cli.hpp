@@ -96,6 +96,14 @@ struct RecordCommandArgs {
 [[nodiscard]] RecordCommandArgs parseRecordCommand(const std::vector<std::string>& args, std::string_view what,
                                                    std::string_view letter);
 
+// Refusals of a `set` change (Field=Value): each throws CommandFailure
+// naming the change and saying that nothing was written.
+[[noreturn]] void refuse(const std::string& assignment, const std::string& why);
+// The change's value as a whole number.
+[[nodiscard]] std::int64_t numberValue(const std::string& assignment, std::string_view value);
+// Refuses a value outside lo..hi.
+void checkRange(const std::string& assignment, std::int64_t value, std::int64_t lo, std::int64_t hi);
+
 // A record number argument: a whole number from 1 (else wrong usage).
 [[nodiscard]] std::int32_t parseRecordNumber(std::string_view text, std::string_view what);
 // Fails unless `number` is 1..count.

@@ -85,21 +85,6 @@ OutputNode teamNode(Session& session, const TTeamRecord& team, std::int32_t numb
     return node;
 }
 
-[[noreturn]] void refuse(const std::string& assignment, const std::string& why) {
-    throw CommandFailure("'" + assignment + "': " + why + "; nothing was written");
-}
-
-std::int64_t numberValue(const std::string& assignment, std::string_view value) {
-    const auto v = parseSigned(value);
-    if (!v) refuse(assignment, "'" + std::string(value) + "' is not a whole number");
-    return *v;
-}
-
-void checkRange(const std::string& assignment, std::int64_t value, std::int64_t lo, std::int64_t hi) {
-    if (value < lo || value > hi)
-        refuse(assignment, std::to_string(value) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
-}
-
 std::string squeezed(std::string_view name) {
     std::string out;
     for (const char c : name)
