@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -60,12 +62,37 @@ struct ManagerHistoryLine {
 [[nodiscard]] std::array<std::uint8_t, kManagerHistoryEntrySize> encodeManagerHistoryLine(const ManagerHistoryLine& line);
 [[nodiscard]] ManagerHistoryLine decodeManagerHistoryLine(const std::uint8_t* bytes);
 
-// Outcome of a history write: ok, or why not.
+// Outcome of a history read or write: ok, or why not.
 struct HistoryWriteResult {
     bool ok = false;
     std::string error;  // empty when ok
+    // A write was started: on failure the record may have changed in part.
+    bool wroteSome = false;
     explicit operator bool() const { return ok; }
 };
+
+// Reads record `recordNo` of `recordSize` bytes of the history file at
+// `path` into `into`. Fails, leaving `into` empty, when the file cannot be
+// opened or read or the record does not lie whole inside it.
+[[nodiscard]] HistoryWriteResult readHistoryRecord(const std::filesystem::path& path, std::uint64_t recordNo,
+                                                   std::size_t recordSize, std::vector<std::uint8_t>& into);
+
+// Writes `record` whole, in one write, as record `recordNo` (of
+// record.size() bytes) of the history file at `path`. The file keeps its
+// size: a record that does not lie whole inside it is refused, writing
+// nothing.
+[[nodiscard]] HistoryWriteResult writeHistoryRecord(const std::filesystem::path& path, std::uint64_t recordNo,
+                                                    std::span<const std::uint8_t> record);
+
+// `record` with `front` put in front of it: the new entries first, then the
+// newest old entries, the oldest dropping off its end; same size as `record`.
+[[nodiscard]] std::vector<std::uint8_t> prependToHistory(std::span<const std::uint8_t> record,
+                                                         std::span<const std::uint8_t> front);
+
+// The 40 bytes a recruitment puts in front of a player's record: the new
+// club's line, then the closing line.
+[[nodiscard]] std::array<std::uint8_t, 2 * kPlayerHistoryEntrySize> playerHistoryFront(
+    const PlayerHistoryLine& newClub, const PlayerHistoryLine& closing);
 
 // Puts `newClub` and `closing` in front of player p's record in the player
 // history file at `path`: entry 0 the new club, entry 1 the closing line,

@@ -120,13 +120,18 @@ TEST(VelmoraCliRecruit, AsksPrintsEachLineAndChangesNothingWithoutYes) {
                                                     "Updating Manager Career Records Database\tdone"}));
     EXPECT_NE(demo.files(), before);
 
-    // A step that fails: its line says so and the command exits 1.
+    // A record that cannot be read: its line says so, nothing is written and
+    // the command exits 1.
     std::filesystem::remove(slotFileName(normaliseFolder(demo.dir.path().string()), kPlayerHistoryFilePrefix, 1));
+    const auto withoutHistory = demo.files();
     r = runCommand("env", demo.args({"recruit", "1", team, "--confirm", "off", "--warn-bidding", "off",
                                            "--player-history", "on", "--manager-history", "off"}));
     EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(lines(r.out).at(2), "Updating Team Records Database\tskipped");
     EXPECT_EQ(lines(r.out).at(3), "Updating Player Career Records Database\tfailed");
     EXPECT_EQ(lines(r.out).at(4), "Updating Manager Career Records Database\tskipped");
+    EXPECT_NE(r.err.find("not done"), std::string::npos) << r.err;
+    EXPECT_EQ(demo.files(), withoutHistory);
 }
 
 TEST(VelmoraCliRecruit, WrongUsageAndNumbersOutsideTheSlot) {
