@@ -116,13 +116,20 @@ std::optional<TGameDate> readGameDate(std::string_view gamePath, int slot) {
     return TGameDate::fromBytes(bytes);
 }
 
+std::string_view monthName(int month) {
+    return month >= 1 && month <= static_cast<int>(kMonths.size()) ? kMonths[static_cast<std::size_t>(month - 1)]
+                                                                    : std::string_view{};
+}
+
+std::string_view weekdayName(int weekday) {
+    return weekday >= 1 && weekday <= static_cast<int>(kWeekdays.size())
+               ? kWeekdays[static_cast<std::size_t>(weekday - 1)]
+               : std::string_view{};
+}
+
 std::string gameDateText(const TGameDate& date) {
-    const std::string_view weekday =
-        date.Weekday >= 1 && date.Weekday <= kWeekdays.size() ? kWeekdays[date.Weekday - 1] : std::string_view{};
-    const std::string_view month =
-        date.Month >= 1 && date.Month <= kMonths.size() ? kMonths[date.Month - 1] : std::string_view{};
-    return std::string(weekday) + ", " + std::to_string(date.Day) + " " + std::string(month) + " " +
-           std::to_string(1900 + date.Year);
+    return std::string(weekdayName(date.Weekday)) + ", " + std::to_string(date.Day) + " " +
+           std::string(monthName(date.Month)) + " " + std::to_string(1900 + date.Year);
 }
 
 bool checkFolder(GameFolder& state, std::string_view folder) {

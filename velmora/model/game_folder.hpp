@@ -81,6 +81,11 @@ void readSlotCaptions(std::string_view gamePath, std::array<std::string, kSlotBu
 // opened or holds fewer than 8 bytes.
 [[nodiscard]] std::optional<TGameDate> readGameDate(std::string_view gamePath, int slot);
 
+// "January" .. "December" for 1..12, "Sunday" .. "Saturday" for 1..7; an
+// empty name outside.
+[[nodiscard]] std::string_view monthName(int month);
+[[nodiscard]] std::string_view weekdayName(int weekday);
+
 // "Sunday, 3 August 1997". A weekday or month out of range gives an empty
 // name instead of reading outside the name lists.
 [[nodiscard]] std::string gameDateText(const TGameDate& date);
