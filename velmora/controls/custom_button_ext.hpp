@@ -128,7 +128,10 @@ protected:
 
     // The parts of drawing, in order; labels replace the first.
     virtual void drawFrame(QPainter& painter, int state);
-    void drawPictureAndCaption(QPainter& painter, const QRect& area, int state, const QColor& captionColour);
+    // Draws picture and caption inside `area`; returns where the caption went.
+    QRect drawPictureAndCaption(QPainter& painter, const QRect& area, int state, const QColor& captionColour);
+    // The focus frame: inside a framed control, around the caption of one without a frame.
+    void drawFocus(QPainter& painter, const QRect& captionRect, int state);
     // The rectangle inside the frame, where picture and caption go.
     [[nodiscard]] virtual QRect contentArea() const;
     // The caption colour in `state`.
@@ -143,7 +146,7 @@ protected:
 
 private:
     struct Placement;
-    [[nodiscard]] Placement place(const QRect& area, int state) const;
+    [[nodiscard]] Placement place(const QRect& area) const;
 
     ButtonStyle style_ = ButtonStyle::bsWin95;
     ButtonLayout layout_ = ButtonLayout::blLeft;

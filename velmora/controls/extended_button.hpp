@@ -25,6 +25,7 @@ public:
 
 protected:
     void accelerate() override;
+    [[nodiscard]] bool hasAcceleratorAction() const override { return true; }
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -65,6 +66,8 @@ protected:
     void leftClick() override;
 
 private:
+    void uncheckGroupSiblings();
+
     bool checked_ = false;
     int groupIndex_ = 0;
 };

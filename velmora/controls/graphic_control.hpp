@@ -10,6 +10,8 @@
 
 #include "controls/control_types.hpp"
 
+class QPainter;
+
 namespace velmora {
 
 class TGraphicControlExt : public QWidget {
@@ -56,6 +58,16 @@ protected:
     // What the caption's accelerator does: by default it gives the focus to
     // the focus control; buttons click instead.
     virtual void accelerate();
+    // Whether the caption's accelerator does anything (a label only with a
+    // focus control); only then is the key taken from the window.
+    [[nodiscard]] virtual bool hasAcceleratorAction() const { return focusControl_ != nullptr; }
+    // Re-takes the accelerator key after what hasAcceleratorAction() depends on changed.
+    void updateAccelerator();
+    // The click of a left release over the control: leftClick(), then clicked().
+    void performClick();
+    // Draws `text` in `colour`, or embossed grey while the control is disabled.
+    void drawCaption(QPainter& painter, const QRect& rect, int flags, const QString& text,
+                     const QColor& colour) const;
     // Text flags for drawing the caption: mnemonic shown or the "&" drawn.
     [[nodiscard]] int mnemonicFlag() const;
 
@@ -80,7 +92,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void updateAccelerator();
     void setTracking(bool inside, bool held);
 
     QString caption_;

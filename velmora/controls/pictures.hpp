@@ -26,6 +26,11 @@ struct ColourMapping {
 // never replaced again. Alpha is kept.
 [[nodiscard]] QImage remapColours(const QImage& picture, std::span<const ColourMapping> mappings);
 
+// The picture re-coloured to `face`: its mid grey (192,192,192) becomes
+// `face`, darker pixels darker shades of it down to black, lighter pixels
+// lighter shades up to white. Alpha is kept.
+[[nodiscard]] QImage recolourToFace(const QImage& picture, const QColor& face);
+
 // The check list box's strip of four 13 x 13 images: unchecked, checked,
 // checked (image 2), checked (image 3), drawn in the colours of `palette`'s
 // group `group` (a sunken box on the base colour, the mark in text colour).
