@@ -33,14 +33,19 @@ int frameWidth(ButtonStyle style) {
 
 bool horizontal(ButtonLayout layout) { return layout == ButtonLayout::blLeft || layout == ButtonLayout::blRight; }
 
-// The caption cut so that it and a trailing "..." fit in `width`; an
-// accelerator mark is never split from its character.
+// The caption cut so that it and a trailing "..." fit in `width`. Cuts fall
+// between the caption's characters as drawn: an accelerator mark stays with
+// its character and "&&" stays whole.
 QString cutCaption(const QString& caption, const QFontMetrics& metrics, int flags, int width) {
+    std::vector<qsizetype> ends;
+    for (qsizetype i = 0; i < caption.size();) {
+        i += (caption[i] == QLatin1Char('&') && i + 1 < caption.size() && (flags & Qt::TextShowMnemonic)) ? 2 : 1;
+        ends.push_back(i);
+    }
     const QString dots = QStringLiteral("...");
-    for (qsizetype length = caption.size() - 1; length > 0; --length) {
-        qsizetype end = length;
-        if (caption[end - 1] == QLatin1Char('&')) --end;
-        const QString candidate = caption.left(end) + dots;
+    for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
+        if (*end >= caption.size()) continue;
+        const QString candidate = caption.left(*end) + dots;
         if (metrics.size(flags, candidate).width() <= width) return candidate;
     }
     return dots;
@@ -251,6 +256,8 @@ TCustomButtonExt::Placement TCustomButtonExt::place(const QRect& area) const {
 }
 
 bool TCustomButtonExt::captionCut() const { return place(contentArea()).cut; }
+
+QString TCustomButtonExt::shownCaption() const { return place(contentArea()).text; }
 
 QString TCustomButtonExt::effectiveHint() const {
     if (expandHint_ && captionCut()) return plainCaption();

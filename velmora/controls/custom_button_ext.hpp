@@ -113,6 +113,8 @@ public:
 
     // True when the caption does not fit and is drawn cut with "...".
     [[nodiscard]] bool captionCut() const;
+    // The caption as drawn now (cut and ending in "..." when it does not fit).
+    [[nodiscard]] QString shownCaption() const;
     // The hint the control shows now: the full caption while it is cut and
     // ExpandHint is on, else hint().
     [[nodiscard]] QString effectiveHint() const;
