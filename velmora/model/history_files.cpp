@@ -1,12 +1,11 @@
 #include "history_files.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <span>
-#include <system_error>
 #include <vector>
 
 #include "common/little_endian.hpp"
+#include "records/data_file.hpp"
 
 namespace velmora {
 
@@ -41,32 +40,32 @@ constexpr std::size_t OtherTeam = 15;
 }  // namespace mh
 
 // Shifts a history record: the new entries in front, the newest old entries
-// after them, the oldest dropping off its end. The record is read, then
-// written whole in one write at its place; the file keeps its size.
+// after them, the oldest dropping off its end. The whole record is read,
+// then written in one write at its place; the file keeps its size. A write
+// that stops part way is undone (see replaceBlock).
 HistoryWriteResult prependToRecord(const std::filesystem::path& path, std::uint64_t recordNo, std::size_t recordSize,
                                    std::span<const std::uint8_t> front) {
     const std::string name = path.filename().string();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return {false, "cannot open " + name};
-    // in|out opens an existing file for both without creating or truncating it.
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    if (!file.is_open()) return {false, "cannot open " + name};
+    std::string why;
+    DataFile file = DataFile::open(path, DataFile::Access::ReadWrite, &why);
+    if (!file.isOpen()) return {false, why};
 
-    const std::uint64_t size = std::filesystem::file_size(path, ec);
+    const auto size = file.size();
     const std::uint64_t offset = recordNo * recordSize;
-    if (ec || offset + recordSize > size) return {false, name + " holds no record " + std::to_string(recordNo)};
+    if (!size || offset + recordSize > static_cast<std::uint64_t>(*size))
+        return {false, name + " holds no record " + std::to_string(recordNo)};
 
-    std::vector<char> record(recordSize);
-    std::copy(front.begin(), front.end(), record.begin());
-    file.seekg(static_cast<std::streamoff>(offset));
-    file.read(record.data() + front.size(), static_cast<std::streamsize>(recordSize - front.size()));
-    if (!file) return {false, "cannot read " + name};
-    file.seekp(static_cast<std::streamoff>(offset));
-    file.write(record.data(), static_cast<std::streamsize>(recordSize));
-    file.flush();
-    if (!file) return {false, "cannot write " + name};
-    file.close();
-    if (file.fail()) return {false, "cannot close " + name};
+    std::vector<std::uint8_t> before(recordSize);
+    if (!file.readExactly(static_cast<std::int64_t>(offset), before)) return {false, "cannot read " + name};
+    std::vector<std::uint8_t> after(recordSize);
+    std::copy(front.begin(), front.end(), after.begin());
+    std::copy(before.begin(), before.end() - static_cast<std::ptrdiff_t>(front.size()),
+              after.begin() + static_cast<std::ptrdiff_t>(front.size()));
+    const BlockWrite written = replaceBlock(file, static_cast<std::int64_t>(offset), after, before);
+    if (!written) return {false, describeFailedWrite(name, static_cast<std::int64_t>(offset), recordSize, written)};
+    if (const std::string closing = file.close(); !closing.empty())
+        return {false, "cannot close " + name + " (" + closing + "); record " + std::to_string(recordNo) +
+                           " may not have reached the disk"};
     return {true, {}};
 }
 
