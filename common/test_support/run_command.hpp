@@ -36,6 +36,19 @@ inline std::string slurp(const std::filesystem::path& p) {
     return ss.str();
 }
 
+// The lines of a command's output, without their line feeds.
+inline std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t end = text.find('\n', from);
+        out.push_back(text.substr(from, end - from));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    return out;
+}
+
 // Runs `program` with `args` (each quoted for the shell), standard input
 // from /dev/null.
 inline CommandResult runCommand(const std::string& program, const std::vector<std::string>& args) {

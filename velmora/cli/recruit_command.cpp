@@ -10,8 +10,8 @@
 #include <string>
 
 #include "cli/cli.hpp"
+#include "cli/output_tree.hpp"
 #include "model/recruitment.hpp"
-#include "records/text_encoding.hpp"
 
 namespace velmora::cli {
 
@@ -68,7 +68,9 @@ int runRecruit(CommandContext& ctx) {
 
     bool refused = false;
     const RecruitAsk ask = [&](const RecruitQuestion& q) {
-        ctx.out << cp1252ToUtf8(q.Title) << '\n' << cp1252ToUtf8(replaceLineBreaks(q.Text)) << '\n';
+        const std::string_view pattern =
+            q.Type == RecruitQuestion::Kind::BiddingWarning ? kInBidText : kRecruitText;
+        ctx.out << terminalText(q.Title) << '\n' << terminalMessage(q.Text, pattern) << '\n';
         ctx.out << (yes ? "Yes" : "No") << '\n';
         refused = !yes;
         return yes;

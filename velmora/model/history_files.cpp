@@ -1,12 +1,11 @@
 #include "history_files.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <span>
-#include <system_error>
 #include <vector>
 
 #include "common/little_endian.hpp"
+#include "records/data_file.hpp"
 
 namespace velmora {
 
@@ -40,29 +39,26 @@ constexpr std::size_t SurnameCode = 11;
 constexpr std::size_t OtherTeam = 15;
 }  // namespace mh
 
-// Opens an existing history file for reading and writing, without creating
-// or truncating it, and checks that record `recordNo` lies whole inside it.
+// Opens an existing history file for reading and writing and checks that
+// record `recordNo` lies whole inside it; the record's offset on success.
 HistoryWriteResult openRecord(const std::filesystem::path& path, std::uint64_t recordNo, std::size_t recordSize,
-                              std::fstream& file) {
+                              DataFile& file, std::int64_t& offset) {
     const std::string name = path.filename().string();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return {false, "cannot open " + name};
-    // in|out opens an existing file for both without creating or truncating it.
-    file.open(path, std::ios::in | std::ios::out | std::ios::binary);
-    if (!file.is_open()) return {false, "cannot open " + name};
-    const std::uint64_t size = std::filesystem::file_size(path, ec);
-    if (ec || recordSize == 0 || recordNo > size / recordSize || (recordNo + 1) * recordSize > size)
+    std::string why;
+    file = DataFile::open(path, DataFile::Access::ReadWrite, &why);
+    if (!file.isOpen()) return {false, why};
+    const auto size = file.size();
+    if (!size || recordSize == 0 || recordNo >= static_cast<std::uint64_t>(*size) / recordSize)
         return {false, name + " holds no record " + std::to_string(recordNo)};
-    file.seekg(static_cast<std::streamoff>(recordNo * recordSize));
-    file.seekp(static_cast<std::streamoff>(recordNo * recordSize));
-    if (!file) return {false, "cannot read " + name};
+    offset = static_cast<std::int64_t>(recordNo * recordSize);
     return {true, {}};
 }
 
-// Shifts a history record: read whole, the new entries put in front, then
-// written whole in one write at its place.
-HistoryWriteResult prependToRecord(const std::filesystem::path& path, std::uint64_t recordNo,
-                                   std::size_t recordSize, std::span<const std::uint8_t> front) {
+// Shifts a history record: the new entries in front, the newest old entries
+// after them, the oldest dropping off its end. The whole record is read,
+// then written in one write at its place; the file keeps its size.
+HistoryWriteResult prependToRecord(const std::filesystem::path& path, std::uint64_t recordNo, std::size_t recordSize,
+                                   std::span<const std::uint8_t> front) {
     std::vector<std::uint8_t> record;
     if (auto read = readHistoryRecord(path, recordNo, recordSize, record); !read) return read;
     return writeHistoryRecord(path, recordNo, prependToHistory(record, front));
@@ -135,11 +131,11 @@ ManagerHistoryLine decodeManagerHistoryLine(const std::uint8_t* bytes) {
 HistoryWriteResult readHistoryRecord(const std::filesystem::path& path, std::uint64_t recordNo,
                                      std::size_t recordSize, std::vector<std::uint8_t>& into) {
     into.clear();
-    std::fstream file;
-    if (auto opened = openRecord(path, recordNo, recordSize, file); !opened) return opened;
+    DataFile file;
+    std::int64_t offset = 0;
+    if (auto opened = openRecord(path, recordNo, recordSize, file, offset); !opened) return opened;
     std::vector<std::uint8_t> record(recordSize);
-    file.read(reinterpret_cast<char*>(record.data()), static_cast<std::streamsize>(recordSize));
-    if (!file) return {false, "cannot read " + path.filename().string()};
+    if (!file.readExactly(offset, record)) return {false, "cannot read " + path.filename().string()};
     into = std::move(record);
     return {true, {}};
 }
@@ -147,13 +143,19 @@ HistoryWriteResult readHistoryRecord(const std::filesystem::path& path, std::uin
 HistoryWriteResult writeHistoryRecord(const std::filesystem::path& path, std::uint64_t recordNo,
                                       std::span<const std::uint8_t> record) {
     const std::string name = path.filename().string();
-    std::fstream file;
-    if (auto opened = openRecord(path, recordNo, record.size(), file); !opened) return opened;
-    file.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
-    file.flush();
-    if (!file) return {false, "cannot write " + name, true};
-    file.close();
-    if (file.fail()) return {false, "cannot close " + name, true};
+    DataFile file;
+    std::int64_t offset = 0;
+    if (auto opened = openRecord(path, recordNo, record.size(), file, offset); !opened) return opened;
+    // The bytes replaced, so that a write that stops part way can be undone.
+    std::vector<std::uint8_t> before(record.size());
+    if (!file.readExactly(offset, before)) return {false, "cannot read " + name};
+    const BlockWrite written = replaceBlock(file, offset, record, before);
+    if (!written) return {false, describeFailedWrite(name, offset, record.size(), written), written.LeftWritten > 0};
+    if (const std::string closing = file.close(); !closing.empty())
+        return {false,
+                "cannot close " + name + " (" + closing + "); record " + std::to_string(recordNo) +
+                    " may not have reached the disk",
+                true};
     return {true, {}};
 }
 

@@ -3,8 +3,10 @@
 // player, 30 entries of 20 bytes, newest first) and MGHIST<n>.S16 (one
 // 23,500-byte record per manager, 500 entries of 47 bytes, newest first).
 // A new entry goes in front of a record and the oldest entries drop off its
-// end. Each record is rewritten in one write of its whole size at its place,
-// so a failure leaves either the old record or the new one.
+// end. Each record is rewritten in one write of its whole size at its place;
+// a write that stops part way is undone by writing the old bytes back, and
+// when even that fails the error says how much of the new record is in the
+// file. Only a regular file is opened (see DataFile).
 
 #include <array>
 #include <cstddef>
@@ -66,7 +68,8 @@ struct ManagerHistoryLine {
 struct HistoryWriteResult {
     bool ok = false;
     std::string error;  // empty when ok
-    // A write was started: on failure the record may have changed in part.
+    // On failure: bytes of the new record were left in the file (a write
+    // that stopped part way and could not be undone).
     bool wroteSome = false;
     explicit operator bool() const { return ok; }
 };
