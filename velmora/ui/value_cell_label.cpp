@@ -1,12 +1,15 @@
 #include "ui/value_cell_label.hpp"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWheelEvent>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -313,7 +316,21 @@ void TValueCellLabel::contextMenuEvent(QContextMenuEvent* event) {
         cellMouseDown(Qt::RightButton, ssRight, at);
         if (popupMenu_ == nullptr) return;
     }
+    // While the menu is open the window hears nothing of the pointer, so
+    // the cell would miss its leaving and stay hot: once the menu is gone,
+    // the cell looks where the pointer is.
+    auto closed = std::make_shared<QMetaObject::Connection>();
+    *closed = connect(popupMenu_, &QMenu::aboutToHide, this, [this, closed] {
+        disconnect(*closed);
+        QTimer::singleShot(0, this, &TValueCellLabel::followPointer);
+    });
     popupMenu_->popup(mapToGlobal(at));
+}
+
+void TValueCellLabel::followPointer() {
+    if (rect().contains(mapFromGlobal(QCursor::pos()))) return;
+    QEvent left(QEvent::Leave);
+    QApplication::sendEvent(this, &left);
 }
 
 void TValueCellLabel::resizeEvent(QResizeEvent* event) {

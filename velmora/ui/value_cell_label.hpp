@@ -128,6 +128,8 @@ protected:
 private:
     CellPress pressWith(const Gesture& gesture, const EntryBox& entry);
     void showCaption(const QString& caption, std::int64_t value);
+    // Drops the hot look when the pointer is no longer over the cell.
+    void followPointer();
 
     Session& session_;
     ValueCell cell_;

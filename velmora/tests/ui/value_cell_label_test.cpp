@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -247,6 +248,25 @@ TEST_F(CellPage, RightPressOnlyPreparesTheMenuWhoseItemsActOnTheLastCellRightCli
     menu->item(MenuItem::Restore)->trigger();
     EXPECT_EQ(day->caption(), "12");
     EXPECT_TRUE(changedBytes().empty());
+
+    // The menu key prepares the menu as a right press would.
+    year->setFocus();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), year->mapToGlobal(QPoint()));
+    QApplication::sendEvent(year, &request);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->popupTarget().Control, year);
+    closeMenu();
+    EXPECT_EQ(year->caption(), "1972");
+}
+
+TEST_F(CellPage, CellIsNoLongerHotOnceItsMenuClosesWithThePointerElsewhere) {
+    rightClick(month, left(month));
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_TRUE(month->hotLook());
+    QCursor::setPos(window.get()->mapToGlobal(QPoint(380, 280)));
+    closeMenu();
+    QApplication::processEvents();
+    EXPECT_FALSE(month->hotLook());
 }
 
 TEST_F(CellPage, TypedEntryAsksThroughTheBoxAndKeepsTheValueOnABadAnswer) {
