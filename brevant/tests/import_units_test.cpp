@@ -192,11 +192,24 @@ TEST(ImportUnits, UnreadableCsvAndUnwritableDatabaseAreReported) {
     EXPECT_FALSE(std::filesystem::exists(dir / "units.db"));
 }
 
-TEST(ImportUnits, AWriteTheSystemRefusesPartWayLeavesTheDatabaseAsItWas) {
-    TempDir dir;
+// A table of 401 rows: more pages than a small table's database holds.
+std::string manyRowsCsv() {
     std::string csv = "HeroName,Hero,UnitNum,UnitStat,HeroStat\n5,,,,\n";
     for (int row = 0; row < 400; ++row) csv += "Unit " + std::to_string(row) + ",1,,20,\n";
-    writeText(dir / "units.csv", csv);
+    return csv;
+}
+
+// The names in a folder, sorted: a failed import leaves no file behind.
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ImportUnits, AWriteTheSystemRefusesPartWayLeavesTheDatabaseAsItWas) {
+    TempDir dir;
+    writeText(dir / "units.csv", manyRowsCsv());
     brevant::testing::makeUnitTable(dir / "old.db", {{42LL}});
     const Bytes oldDatabase = readFile(dir / "old.db");
     std::size_t rows = 0;
@@ -212,10 +225,22 @@ TEST(ImportUnits, AWriteTheSystemRefusesPartWayLeavesTheDatabaseAsItWas) {
         EXPECT_NE(outcome.message.find("cannot be built"), std::string::npos) << outcome.message;
     }
     EXPECT_EQ(readFile(dir / "old.db"), oldDatabase);
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"old.db", "units.csv"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"old.db", "units.csv"}));
+}
+
+TEST(ImportUnits, AFullDiskLeavesTheDatabaseAsItWas) {
+    const auto disk = testsupport::SmallDisk::mount(64 * 1024);
+    if (!disk) GTEST_SKIP() << "mounting a small file system is not permitted here";
+    writeText(*disk / "units.csv", manyRowsCsv());
+    brevant::testing::makeUnitTable(*disk / "old.db", {{42LL}});
+    const Bytes oldDatabase = readFile(*disk / "old.db");
+    disk->fill("FILLER");
+    std::size_t rows = 0;
+    const Outcome outcome = importUnits((*disk / "units.csv").string(), (*disk / "old.db").string(), rows);
+    EXPECT_EQ(outcome.kind, Outcome::Kind::ImportError);
+    EXPECT_NE(outcome.message.find("cannot be built"), std::string::npos) << outcome.message;
+    EXPECT_EQ(readFile(*disk / "old.db"), oldDatabase);
+    EXPECT_EQ(namesIn(disk->path()), (std::vector<std::string>{"FILLER", "old.db", "units.csv"}));
 }
 
 }  // namespace

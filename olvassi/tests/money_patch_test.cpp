@@ -244,11 +244,15 @@ struct SavedGameWithBackup {
     }
 };
 
-TEST(Backup, ReplacesTheOldBackupWhole) {
+TEST(Backup, ReplacesTheOldBackupWholeKeepingItsPermissions) {
+    namespace fs = std::filesystem;
     TempDir dir;
     const SavedGameWithBackup save(dir.path());
+    const auto permissions = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(save.backup, permissions);
     ASSERT_TRUE(save.patch().patched());
     EXPECT_EQ(readFile(save.backup), save.game);
+    EXPECT_EQ(fs::status(save.backup).permissions(), permissions);
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"SAVE03.DAT", "SAVE03.bak"}));
 }
 

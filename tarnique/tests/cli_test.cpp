@@ -224,6 +224,38 @@ TEST(TarniqueCli, PackAndEmbedRefuseBadInput) {
     }
 }
 
+TEST(TarniqueCli, PackAndEmbedWriteTheirOutputWholeOrNotAtAll) {
+    TempDir dir;
+    writeText(dir / "def.txt", kFileDefinition);
+    const Bytes oldBlock = testsupport::patternedBytes(100);
+    writeFile(dir / "block.blk", oldBlock);
+    {
+        // The 7476-byte block passes the 4096 bytes the system lets it write.
+        testsupport::WriteLimit limit(4096);
+        const auto r = runCommand(TARNIQUE_CLI, {"pack", (dir / "def.txt").string(), (dir / "block.blk").string()});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("cannot write " + (dir / "block.blk").string() +
+                             " (writing the new file failed after 4096 of 7476 bytes (File too large)); it was not "
+                             "changed"),
+                  std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(readFile(dir / "block.blk"), oldBlock);
+
+    // The program does not fit on a small disk; the earlier copy stays.
+    const auto disk = testsupport::SmallDisk::mount(64 * 1024);
+    if (!disk) GTEST_SKIP() << "mounting a small file system is not permitted here";
+    const std::string block = packed(dir, kFileDefinition);
+    writeFile(*disk / "editor", oldBlock);
+    const auto r = runCommand(TARNIQUE_CLI, {"embed", block, "--program", TARNIQUE_CLI, "--out",
+                                             (*disk / "editor").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(*disk / "editor"), oldBlock);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk->path()), std::filesystem::directory_iterator()),
+              1);
+}
+
 TEST(TarniqueCli, PackedBlockEmbeddedIntoBothProgramsIsTheirOwn) {
     TempDir dir;
     const std::string block = packed(dir, kFileDefinition);
