@@ -23,7 +23,6 @@ bool writePatternAt(std::iostream& file, std::size_t offset) {
     return static_cast<bool>(file);
 }
 
-// Size of an opened stream, or -1 when it cannot be measured.
 // An outcome of the given kind with nothing else to say.
 PatchOutcome outcomeOf(PatchOutcome::Kind kind, Side side = Side::ED, std::size_t requiredSize = 0) {
     PatchOutcome outcome;
@@ -33,6 +32,7 @@ PatchOutcome outcomeOf(PatchOutcome::Kind kind, Side side = Side::ED, std::size_
     return outcome;
 }
 
+// Size of an opened stream, or -1 when it cannot be measured.
 std::streamoff sizeOf(std::iostream& file) {
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();

@@ -61,10 +61,12 @@ namespace {
 
 WriteOutcome notOpened(std::string problem) { return {false, false, false, std::move(problem)}; }
 
+std::string byteCount(std::uint64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
+
 WriteOutcome refusedPastEnd(std::string what, std::uint64_t size) {
     return {true, false, true,
-            what + " past the end of the file, which holds " + std::to_string(size) +
-                " bytes; a file is never lengthened, so nothing was written"};
+            what + " past the end of the file, which holds " + byteCount(size) +
+                "; a file is never lengthened, so nothing was written"};
 }
 
 WriteOutcome closed(datafile::File f, WriteOutcome outcome) {
@@ -86,7 +88,7 @@ WriteOutcome FileTarget::writeValue(const std::string& path, std::uint32_t addre
     const std::uint64_t end = std::uint64_t{address} + bytes.size();
     if (!bytes.empty() && end > *size) {
         return closed(std::move(f), refusedPastEnd("the value at address " + std::to_string(address) + " (" +
-                                                       std::to_string(bytes.size()) + " bytes) lies",
+                                                       byteCount(bytes.size()) + ") lies",
                                                    *size));
     }
     WriteOutcome outcome{true, true, false, {}};

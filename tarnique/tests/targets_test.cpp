@@ -56,7 +56,7 @@ TEST(TarniqueFileTarget, WritesInPlaceAndRefusesEveryWritePastTheEnd) {
     const Case cases[] = {
         {100, {0xAA, 0xBB}, "the value at address 100 (2 bytes) lies past the end of the file, which holds 10 bytes"},
         {9, {0xAA, 0xBB}, "the value at address 9 (2 bytes) lies past the end"},  // partly past
-        {10, {0xAA}, "the value at address 10 (1 bytes) lies past the end"},
+        {10, {0xAA}, "the value at address 10 (1 byte) lies past the end"},
         {0xFFFFFFFF, {1, 2, 3, 4}, "the value at address 4294967295 (4 bytes) lies past the end"},
         {8, {0xAA, 0xBB}, ""},
         {2, {0xCC, 0xDD, 0xEE, 0xFF}, ""},
