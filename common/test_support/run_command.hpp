@@ -49,11 +49,17 @@ inline std::vector<std::string> splitLines(const std::string& text) {
     return out;
 }
 
+// A program that has not ended after this long is stopped, so that one that
+// waits for ever fails its test instead of holding the test run up.
+inline constexpr int kCommandSeconds = 120;
+// The exit code of a program that was stopped for taking too long.
+inline constexpr int kTimedOut = 124;
+
 // Runs `program` with `args` (each quoted for the shell), standard input
 // from /dev/null.
 inline CommandResult runCommand(const std::string& program, const std::vector<std::string>& args) {
     TempDir dir;
-    std::string cmd = shellQuote(program);
+    std::string cmd = "timeout -k 5 " + std::to_string(kCommandSeconds) + " " + shellQuote(program);
     for (const auto& a : args) cmd += " " + shellQuote(a);
     cmd += " </dev/null >" + shellQuote((dir / "out").string()) + " 2>" + shellQuote((dir / "err").string());
     const int status = std::system(cmd.c_str());

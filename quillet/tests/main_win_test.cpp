@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "fault_injection.hpp"
 #include "gui/main_win.hpp"
 #include "gui/open_win.hpp"
 #include "temp_dir.hpp"
@@ -329,6 +330,14 @@ TEST_F(QuilletWindow, FilesThatCannotBeLoadedOrSavedChangeNothing) {
     EXPECT_TRUE(window.saveAction()->isEnabled());
     EXPECT_EQ(window.gcdName()->text(), str(dir / "HERO.GCD"));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "HERO.GCD"));
+
+    // A FIFO in its place is refused at once, never waited on.
+    std::filesystem::remove(dir / "HERO.GCD");
+    testsupport::makeFifo(dir / "HERO.GCD");
+    clickMenu(window.saveAction());
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_TRUE(boxes[2].text.contains("(it is a FIFO (named pipe), not a regular file)")) << boxes[2].text.toStdString();
+    EXPECT_EQ(statTexts(), QStringList({"5", "6", "99", "8", "9", "10", "4"}));
 }
 
 TEST_F(QuilletWindow, ClosingTheChooserChangesNothingAndTheNextOpenStartsAfresh) {

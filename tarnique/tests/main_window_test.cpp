@@ -23,6 +23,7 @@
 #include "child_process.hpp"
 #include "recording_services.hpp"
 #include "file_dialog_listing.hpp"
+#include "fault_injection.hpp"
 #include "temp_dir.hpp"
 
 namespace tarnique {
@@ -307,11 +308,38 @@ TEST(TarniqueWindow, PatchShowsDoneOnlyWhenEveryByteIsStored) {
     EXPECT_EQ(modal.shown, QStringList({"DoneWindow"}));
     EXPECT_EQ(readFile(path), (testsupport::Bytes{0, 0x90, 0, 0}));
 
-    // A target that opens but refuses the bytes (a full device) is no success.
-    window.setFileChooser([](QWidget*) { return QStringLiteral("/dev/full"); });
+    // A file the patch does not fit is refused whole, a FIFO at once: no DONE.
+    const auto shortFile = dir / "short.bin";
+    writeFile(shortFile, testsupport::Bytes{5});
+    testsupport::makeFifo(dir / "pipe");
+    for (const auto& chosen : {shortFile, dir / "pipe"}) {
+        window.setFileChooser([&](QWidget*) { return QString::fromStdString(chosen.string()); });
+        QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseClick(window.button(IdPatch), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(modal.shown, QStringList({"DoneWindow"}));
+    }
+    EXPECT_EQ(readFile(shortFile), testsupport::Bytes{5});
+}
+
+TEST(TarniqueWindow, TypingAValuePastTheEndOfTheFileLeavesTheFileAndTheCell) {
+    TempDir dir;
+    const auto path = dir / "save.bin";
+    writeFile(path, {100, 0, 0x10});  // Gold at 2 has only its first byte
+    RecordingServices services;
+    MainWindow window(blockFrom(kFileBlock), services);
+    window.setFileChooser([&](QWidget*) { return QString::fromStdString(path.string()); });
+    window.show();
     QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
-    QTest::mouseClick(window.button(IdPatch), Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(modal.shown, QStringList({"DoneWindow"}));
+    activate(window);
+    EXPECT_EQ(column(window.table(), 1), QStringList({"100", "16", "0"}));
+
+    ValueTableView* table = window.table();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 1));
+    window.editZone()->selectAll();
+    QTest::keyClicks(window.editZone(), "7000");
+    EXPECT_EQ(window.editZone()->text(), "7000");
+    EXPECT_EQ(table->topLevelItem(1)->text(1), "16");
+    EXPECT_EQ(readFile(path), (testsupport::Bytes{100, 0, 0x10}));
 }
 
 TEST(TarniqueWindow, ProcessListChoosesByDoubleClickAndIsFreshEachTime) {
