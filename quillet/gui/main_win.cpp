@@ -56,10 +56,11 @@ public:
 constexpr int kLineEditTextInset = 2;
 
 // The font of the stat boxes: the form's font, made smaller where needed so
-// that every stat text, 0 to 255, shows whole in a box of the form's size.
+// that every stat text, 0 to 255, shows whole in a box of the form's size,
+// with the text cursor after it (one pixel) still in view.
 QFont statBoxFont(const QFont& formFont, const QStyle* style) {
     const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    const int textWidth = pixels(kBoxWidth) - 2 * (frame + kLineEditTextInset);
+    const int textWidth = pixels(kBoxWidth) - 2 * (frame + kLineEditTextInset) - 1;
     std::vector<std::pair<QString, int>> texts;
     for (int stat = 0; stat <= 255; ++stat) texts.emplace_back(QString::number(stat), textWidth);
     return fontFitting(formFont, texts);

@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QTest>
 #include <cstdlib>
 
@@ -294,14 +293,20 @@ TEST_F(QuilletWindow, ThreeDigitStatsShowWholeLevelWithTheirLabelsAndCanBeTypedB
     loadThroughChooser("HERO.GCD");
     EXPECT_EQ(statTexts(), QStringList({"120", "255", "100", "8", "9", "10", "4"}));
 
-    // Whole: the place after the last digit, as the box lays out its text,
-    // lies inside the box's frame.
-    const int frame = window.style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    // Whole: with the cursor after the last digit the box need not scroll,
+    // so the cursor stands the text's full width from where it stands
+    // before the first digit. (A box works out its scrolling as it paints.)
+    auto cursorX = [](QLineEdit* box, int position) {
+        box->setCursorPosition(position);
+        box->grab();
+        return box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    };
     for (std::size_t row = 0; row < 3; ++row) {
         QLineEdit* box = window.statBox(row);
-        box->setCursorPosition(3);
-        const int end = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
-        EXPECT_LT(end, box->width() - frame) << box->text().toStdString();
+        box->setFocus();
+        const int start = cursorX(box, 0);
+        EXPECT_EQ(cursorX(box, 3) - start, QFontMetrics(box->font()).horizontalAdvance(box->text()))
+            << box->text().toStdString();
     }
 
     // Level: the ink of "Endurance:" (no descenders) and of its "100" are
