@@ -27,7 +27,7 @@ bool hasBoldFace(const QFont& font) {
 // A label whose bold lettering shows bold also in a face that has no bold
 // style (the hand-lettered faces seldom have one): the text is then drawn
 // in the face's regular weight twice, the second time one pixel to the
-// right, as the window system of the original emboldens such a face.
+// right, as Windows emboldens such a face.
 class LetteringLabel : public QLabel {
 public:
     LetteringLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
