@@ -40,6 +40,8 @@ struct PatchCase {
     std::uint8_t marker;
     Side expectedSide;
 };
+// Each case is known in test names and failures by its name.
+void PrintTo(const PatchCase& c, std::ostream* os) { *os << c.name; }
 
 class PatchSides : public ::testing::TestWithParam<PatchCase> {};
 
@@ -157,6 +159,7 @@ struct ShortCase {
     std::size_t size;
     std::size_t required;
 };
+void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.name; }
 
 class ShortFiles : public ::testing::TestWithParam<ShortCase> {};
 

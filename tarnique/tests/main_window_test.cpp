@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QListView>
 #include <QHeaderView>
 #include <QLabel>
@@ -485,6 +486,36 @@ TEST(TarniqueSmallWindows, InfoTextIsPutBackWhateverItsCharacters) {
     }
 }
 
+TEST(TarniqueSmallWindows, ALongProcessListSaysHowToFindAGameAndTypingFindsIt) {
+    RecordingServices services;
+    Target target(TargetMode::ProcessMode, services);
+    services.rows = {{1, "systemd"}, {40, "bash"}, {42, "GAME.EXE"}};
+    ProcessListWindow processes(target, nullptr);
+    processes.show();
+    QListWidget* list = processes.list();
+    const QRect fullList = list->geometry();
+    EXPECT_FALSE(processes.hint()->isVisible());
+
+    for (std::uint32_t id = 100; id < 140; ++id) services.rows.push_back({id, "proc" + std::to_string(id)});
+    services.rows.push_back({200, "GAMEHELP.EXE"});
+    activate(processes);
+    ASSERT_EQ(list->count(), 44);
+    QLabel* hint = processes.hint();
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), "Type a game's first letters to find it");
+    EXPECT_LE(QFontMetrics(hint->font()).horizontalAdvance(hint->text()), hint->contentsRect().width());
+    EXPECT_EQ(hint->geometry().top(), fullList.top());
+    EXPECT_EQ(list->geometry(), fullList.adjusted(0, hint->height(), 0, 0));
+
+    // Typing selects the first name that starts with the letters typed.
+    list->setFocus();
+    QTest::keyClicks(list, "GA");
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(), "GAME.EXE");
+    QTest::keyClicks(list, "MEH");
+    EXPECT_EQ(list->currentItem()->text(), "GAMEHELP.EXE");
+}
+
 TEST(TarniqueSmallWindows, SizesPicturesAndClosing) {
     RecordingServices services;
     Target target(TargetMode::ProcessMode, services);
@@ -494,7 +525,11 @@ TEST(TarniqueSmallWindows, SizesPicturesAndClosing) {
     AboutWindow about(nullptr);
     EXPECT_EQ(notes.size(), QSize(273, 142));
     EXPECT_EQ(processes.size(), QSize(173, 171));
-    EXPECT_EQ(done.size(), QSize(77, 23));
+    // The DONE notice is exactly its picture, which fills it.
+    EXPECT_EQ(done.size(), QSize(76, 24));
+    const auto pictures = done.findChildren<QLabel*>();
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_EQ(pictures.front()->geometry(), done.rect());
     EXPECT_EQ(about.size(), QSize(225, 85));
     for (QDialog* w : std::initializer_list<QDialog*>{&notes, &processes, &done, &about}) {
         EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);

@@ -65,6 +65,8 @@ struct EditCase {
     std::string box;
     std::vector<std::string> writes;  // texts encoded and written to the row's address
 };
+// Each case is known in test names and failures by its name.
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class TarniqueEditingRule : public ::testing::TestWithParam<EditCase> {};
 
