@@ -1,19 +1,24 @@
 #pragma once
-// Test helpers that make writing fail the way disks and streams fail:
+// Test helpers that make reading and writing fail the way disks, streams
+// and special files fail:
 //
 // - FailingBuffer: a stream over bytes in memory that takes a given number
 //   of writes and refuses every later one;
 // - WriteLimit: while it lives the system refuses every write of this
 //   process, and of the programs it starts, that reaches a given offset of
-//   any file, so a command's write fails part way ("File too large");
+//   any file, so a write fails part way ("File too large");
 // - SmallDisk: a tiny file system that fills up ("No space left on
 //   device"); it can only be made by root, so tests skip without it;
-// - makeFifo: a FIFO (named pipe), which no program may wait on for ever.
+// - makeFifo: a FIFO (named pipe) in a file's place, which no program may
+//   wait on for ever;
+// - HangGuard: ends a test that would otherwise wait for ever.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +26,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "temp_dir.hpp"
 
@@ -58,34 +64,42 @@ private:
     bool inWrite_ = false;
 };
 
+// While it lives, this process (and every program it starts) cannot write
+// to any file at or beyond byte `firstRefusedOffset`: a write that starts
+// below it is cut short there, one that starts at or beyond it fails.
 class WriteLimit {
 public:
     explicit WriteLimit(std::uint64_t firstRefusedOffset) {
+        if (::getrlimit(RLIMIT_FSIZE, &saved_) != 0) throw std::runtime_error("getrlimit failed");
         // Past the limit the system would also send SIGXFSZ, which ends a
         // program; ignored, the write fails instead. Programs started from
         // here inherit both.
-        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        if (::getrlimit(RLIMIT_FSIZE, &saved_) != 0) throw std::runtime_error("getrlimit failed");
-        rlimit limit = saved_;
-        limit.rlim_cur = static_cast<rlim_t>(firstRefusedOffset);
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit failed");
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        if (::sigaction(SIGXFSZ, &ignore, &savedAction_) != 0) throw std::runtime_error("sigaction failed");
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(firstRefusedOffset);
+        if (::setrlimit(RLIMIT_FSIZE, &lowered) != 0) {
+            ::sigaction(SIGXFSZ, &savedAction_, nullptr);
+            throw std::runtime_error("setrlimit failed");
+        }
     }
     ~WriteLimit() {
         ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, oldHandler_);
+        ::sigaction(SIGXFSZ, &savedAction_, nullptr);
     }
     WriteLimit(const WriteLimit&) = delete;
     WriteLimit& operator=(const WriteLimit&) = delete;
 
 private:
     rlimit saved_{};
-    sighandler_t oldHandler_ = SIG_DFL;
+    struct sigaction savedAction_ {};
 };
 
 class SmallDisk {
 public:
     // A tmpfs of `bytes` bytes on a new folder, or null when mounting is not
-    // permitted here.
+    // permitted here (it needs root): the test then skips.
     static std::unique_ptr<SmallDisk> mount(std::size_t bytes) {
         auto disk = std::unique_ptr<SmallDisk>(new SmallDisk);
         const std::string options = "size=" + std::to_string(bytes);
@@ -102,14 +116,28 @@ public:
     [[nodiscard]] const std::filesystem::path& path() const { return dir_.path(); }
     [[nodiscard]] std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
 
-    // Fills the disk with a file `name` until the system refuses more bytes.
+    // Takes every byte still free with a file `name`, so that the next write
+    // that needs space fails: blocks are written until one is refused, then
+    // ever smaller ones down to a single byte.
     void fill(const std::string& name) const {
-        std::FILE* f = std::fopen((dir_ / name).c_str(), "wb");
-        if (f == nullptr) throw std::runtime_error("cannot make the filler file");
-        const std::string block(512, 'F');
-        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
-        }
-        std::fclose(f);
+        const int fd = ::open((dir_ / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) throw std::runtime_error("cannot make the filler file");
+        const std::vector<char> block(4096, 'F');
+        for (std::size_t size = block.size(); size > 0; size /= 2)
+            while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+            }
+        ::close(fd);
+    }
+
+    // True when not even one byte more fits in a new file.
+    [[nodiscard]] bool full() const {
+        const std::filesystem::path probe = dir_ / "probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const bool refused = fd < 0 || ::write(fd, "x", 1) != 1;
+        if (fd >= 0) ::close(fd);
+        std::error_code ec;
+        std::filesystem::remove(probe, ec);
+        return refused;
     }
 
 private:
@@ -118,8 +146,22 @@ private:
     bool mounted_ = false;
 };
 
+// Puts a FIFO at `path`, replacing a file there.
 inline void makeFifo(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
     if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed for " + path.string());
 }
+
+// Ends the whole test program (SIGALRM) when the scope is not left within
+// `seconds`: a read that blocks on a FIFO fails the test instead of
+// hanging it.
+class HangGuard {
+public:
+    explicit HangGuard(unsigned seconds = 20) { ::alarm(seconds); }
+    ~HangGuard() { ::alarm(0); }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+};
 
 }  // namespace testsupport

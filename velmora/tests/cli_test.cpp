@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "file_faults.hpp"
+#include "fault_injection.hpp"
 #include "model/game_folder.hpp"
 #include "model/player_model.hpp"
 #include "records/record_files.hpp"
@@ -278,13 +278,13 @@ TEST_F(VelmoraCliOnDemo, DemoNeverWritesOverAFolderThatHoldsFiles) {
     }
     EXPECT_EQ(files, before.size());
 
-    const testsupport::SmallDisk disk(256);
-    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
-    const auto full = cli({"demo", (disk / "game").string()});
+    const auto disk = testsupport::SmallDisk::mount(256 * 1024);
+    if (!disk) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const auto full = cli({"demo", (*disk / "game").string()});
     EXPECT_EQ(full.exitCode, 1);
     EXPECT_NE(full.err.find("(No space left on device); the files written so far were removed"), std::string::npos)
         << full.err;
-    EXPECT_TRUE(std::filesystem::is_empty(disk.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(disk->path()));
 }
 
 TEST_F(VelmoraCliOnDemo, AGeneralDataFileThatIsAFifoNeitherHangsNorOpens) {

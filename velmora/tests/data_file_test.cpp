@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "file_faults.hpp"
+#include "fault_injection.hpp"
 #include "temp_dir.hpp"
 
 namespace velmora {

@@ -10,7 +10,7 @@
 #include "model/history_files.hpp"
 #include "model/player_model.hpp"
 #include "model/team_model.hpp"
-#include "file_faults.hpp"
+#include "fault_injection.hpp"
 #include "records/record_files.hpp"
 #include "temp_dir.hpp"
 
@@ -230,14 +230,14 @@ TEST(DemoFolder, WritesOnlyIntoANewOrEmptyFolder) {
 // A disk that fills up part way: what the demo wrote is taken away again,
 // and the message says so.
 TEST(DemoFolder, OnAFullDiskItTakesBackWhatItWrote) {
-    const testsupport::SmallDisk disk(256);
-    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
-    for (const auto& folder : {disk / "game", disk.path()}) {
+    const auto disk = testsupport::SmallDisk::mount(256 * 1024);
+    if (!disk) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    for (const auto& folder : {*disk / "game", disk->path()}) {
         const DemoResult r = writeDemoFolder(folder, {1, 400, 40, 1});
         EXPECT_FALSE(r);
         EXPECT_NE(r.Message.find("(No space left on device)"), std::string::npos) << r.Message;
         EXPECT_NE(r.Message.find("; the files written so far were removed"), std::string::npos) << r.Message;
-        EXPECT_TRUE(std::filesystem::is_empty(disk.path())) << folder;
+        EXPECT_TRUE(std::filesystem::is_empty(disk->path())) << folder;
     }
 }
 

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "fault_injection.hpp"
 #include "model/player_model.hpp"
 #include "model/team_model.hpp"
 #include "slot_fixture.hpp"
@@ -465,29 +463,6 @@ TEST(Recruitment, ARecordThatCannotBeReadStopsItWithNothingWritten) {
     }
 }
 
-// Limits the size of the files this process writes (writes past it fail, as
-// on a full disk) until destroyed; the signal such a write raises is ignored.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = old_;
-        lowered.rlim_cur = limit;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*previous_)(int) = SIG_DFL;
-};
-
 // Moves a file aside and puts a folder in its place, so that opening it for
 // writing fails; put back when destroyed.
 class FolderInPlace {
@@ -534,14 +509,14 @@ TEST(Recruitment, AWriteThatFailsPartWayPutsBackEveryRecordWrittenBeforeIt) {
     } cases[] = {
         {"the new team's write fails part way, after the old club was written", "3 running",
          [](World& w) {
-             return std::make_shared<FileSizeLimit>(static_cast<rlim_t>(w.teamBlock(kNew).first + 100));
+             return std::make_shared<testsupport::WriteLimit>(w.teamBlock(kNew).first + 100);
          },
          {LS::Succeeded, LS::Disabled, LS::Failed, LS::Disabled, LS::Disabled}, {}},
         {"the player history file cannot be opened", "4 running",
          [](World& w) { return std::make_shared<FolderInPlace>(w.slot.file(kPlayerHistoryFilePrefix)); },
          {LS::Succeeded, LS::Disabled, LS::Failed, LS::Failed, LS::Disabled}, {}},
         {"the second manager's record is written part way", "5 running",
-         [](World&) { return std::make_shared<FileSizeLimit>(kManagerHistoryRecordSize + 10); },
+         [](World&) { return std::make_shared<testsupport::WriteLimit>(kManagerHistoryRecordSize + 10); },
          {LS::Succeeded, LS::Disabled, LS::Failed, LS::Failed, LS::Failed}, {}},
         {"a record that cannot be written back is named", "5 running",
          [](World& w) {

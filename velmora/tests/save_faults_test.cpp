@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "file_faults.hpp"
+#include "fault_injection.hpp"
 #include "model/history_files.hpp"
 #include "slot_fixture.hpp"
 
@@ -164,15 +164,15 @@ TEST_F(SaveFaults, HistoryWritesCutShortLeaveTheFileAsItWas) {
 // On a full disk nothing needs new space: every save and history write goes
 // in place and succeeds.
 TEST(SaveOnAFullDisk, WritesInPlaceStillSucceed) {
-    const testsupport::SmallDisk disk(1024);
-    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const auto disk = testsupport::SmallDisk::mount(1024 * 1024);
+    if (!disk) GTEST_SKIP() << "mounting a small tmpfs needs root";
     SlotFixture made;
     writeSmallSlot(made);
     for (const auto& entry : std::filesystem::directory_iterator(made.dir.path()))
-        std::filesystem::copy_file(entry.path(), disk / entry.path().filename().string());
-    disk.fill();
-    const std::string folder = normaliseFolder(disk.path().string());
-    ASSERT_TRUE(disk.full());
+        std::filesystem::copy_file(entry.path(), *disk / entry.path().filename().string());
+    disk->fill("FILLER");
+    const std::string folder = normaliseFolder(disk->path().string());
+    ASSERT_TRUE(disk->full());
 
     TSettings settings;
     Session session(settings, folder);

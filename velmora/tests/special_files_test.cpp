@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "file_faults.hpp"
+#include "fault_injection.hpp"
 #include "model/history_files.hpp"
 #include "slot_fixture.hpp"
 
