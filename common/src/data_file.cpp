@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #define NOMINMAX
@@ -55,31 +56,52 @@ std::string temporaryName(const std::string& name) {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-#ifdef _WIN32
-
-Opened platformOpen(const std::string& path, Access access) {
-    // Windows has no FIFOs in the file system; a device or a pipe is told by
-    // the kind of its handle.
-    const int flags = (access == Access::Read ? _O_RDONLY : _O_RDWR) | _O_BINARY | _O_NOINHERIT;
-    const int fd = ::_wopen(fs::path(path).wstring().c_str(), flags);
-    if (fd < 0) return {nullptr, systemReason(errno)};
-    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-    if (::GetFileType(handle) != FILE_TYPE_DISK) {
-        ::_close(fd);
-        return {nullptr, notRegularProblem("a special file")};
-    }
-    std::FILE* file = ::_fdopen(fd, access == Access::Read ? "rb" : "r+b");
-    if (file == nullptr) {
-        const int error = errno;
-        ::_close(fd);
-        return {nullptr, systemReason(error)};
-    }
-    return {File(file), {}};
+OpenedHandle refusal(bool notRegular, std::string problem) {
+    OpenedHandle refused;
+    refused.notRegular = notRegular;
+    refused.problem = std::move(problem);
+    return refused;
 }
 
-std::optional<std::uint64_t> platformSize(std::FILE* file) {
+OpenedHandle openedHandle(int handle) {
+    OpenedHandle result;
+    result.handle = handle;
+    return result;
+}
+
+#ifdef _WIN32
+
+int openFlags(Access access) {
+    const int common = _O_BINARY | _O_NOINHERIT;
+    switch (access) {
+        case Access::Read: return _O_RDONLY | common;
+        case Access::ReadWrite: return _O_RDWR | common;
+        case Access::CreateNew: return _O_WRONLY | _O_CREAT | _O_EXCL | common;
+    }
+    return _O_RDONLY | common;
+}
+
+OpenedHandle platformOpenHandle(const std::string& path, Access access) {
+    // Windows has no FIFOs in the file system; a device or a pipe is told by
+    // the kind of its handle.
+    const int fd = ::_wopen(fs::path(path).wstring().c_str(), openFlags(access), _S_IREAD | _S_IWRITE);
+    if (fd < 0) return refusal(false, systemReason(errno));
+    if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != FILE_TYPE_DISK) {
+        ::_close(fd);
+        return refusal(true, notRegularProblem(kindOf(fs::file_type::unknown)));
+    }
+    return openedHandle(fd);
+}
+
+void closeHandle(int handle) { ::_close(handle); }
+
+std::FILE* fileOnHandle(int handle, const char* mode) { return ::_fdopen(handle, mode); }
+
+int handleOfFile(std::FILE* file) { return ::_fileno(file); }
+
+std::optional<std::uint64_t> platformSize(int handle) {
     struct _stat64 status {};
-    if (::_fstat64(::_fileno(file), &status) != 0) return std::nullopt;
+    if (::_fstat64(handle, &status) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(status.st_size);
 }
 
@@ -133,31 +155,53 @@ std::string kindOfMode(mode_t mode) {
     return kindOf(fs::file_type::unknown);
 }
 
-Opened platformOpen(const std::string& path, Access access) {
-    // O_NONBLOCK: should the path have become a FIFO since it was checked,
-    // opening it does not wait for a writer; the check through the handle
+int openFlags(Access access) {
+    // O_NONBLOCK: should the path have become a FIFO or a device since it
+    // was checked, opening it does not wait; the check through the handle
     // then refuses it.
-    const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    const int fd = ::open(path.c_str(), flags);
-    if (fd < 0) return {nullptr, systemReason(errno)};
-    const auto refuse = [fd](std::string reason) {
-        ::close(fd);
-        return Opened{nullptr, std::move(reason)};
-    };
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) return refuse(systemReason(errno));
-    if (!S_ISREG(status.st_mode)) return refuse(notRegularProblem(kindOfMode(status.st_mode)));
-    // Reads and writes of a regular file wait for the disk as usual.
-    const int fileFlags = ::fcntl(fd, F_GETFL);
-    if (fileFlags < 0 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) return refuse(systemReason(errno));
-    std::FILE* file = ::fdopen(fd, access == Access::Read ? "rb" : "r+b");
-    if (file == nullptr) return refuse(systemReason(errno));
-    return {File(file), {}};
+    const int common = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    switch (access) {
+        case Access::Read: return O_RDONLY | common;
+        case Access::ReadWrite: return O_RDWR | common;
+        case Access::CreateNew: return O_WRONLY | O_CREAT | O_EXCL | common;
+    }
+    return O_RDONLY | common;
 }
 
-std::optional<std::uint64_t> platformSize(std::FILE* file) {
+OpenedHandle platformOpenHandle(const std::string& path, Access access) {
+    const int fd = ::open(path.c_str(), openFlags(access), 0666);
+    if (fd < 0) {
+        const int error = errno;
+        // "No such device or address" comes from a socket, or a device
+        // without its driver, put in the checked place since the check.
+        if (error == ENXIO) {
+            const std::string kind = specialFileKind(path);
+            return refusal(true, notRegularProblem(kind.empty() ? kindOf(fs::file_type::unknown) : kind));
+        }
+        return refusal(false, systemReason(error));
+    }
+    const auto refuse = [fd](bool notRegular, std::string reason) {
+        ::close(fd);
+        return refusal(notRegular, std::move(reason));
+    };
     struct stat status {};
-    if (::fstat(::fileno(file), &status) != 0) return std::nullopt;
+    if (::fstat(fd, &status) != 0) return refuse(false, systemReason(errno));
+    if (!S_ISREG(status.st_mode)) return refuse(true, notRegularProblem(kindOfMode(status.st_mode)));
+    // Reads and writes of a regular file wait for the disk as usual.
+    const int fileFlags = ::fcntl(fd, F_GETFL);
+    if (fileFlags < 0 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) return refuse(false, systemReason(errno));
+    return openedHandle(fd);
+}
+
+void closeHandle(int handle) { ::close(handle); }
+
+std::FILE* fileOnHandle(int handle, const char* mode) { return ::fdopen(handle, mode); }
+
+int handleOfFile(std::FILE* file) { return ::fileno(file); }
+
+std::optional<std::uint64_t> platformSize(int handle) {
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(status.st_size);
 }
 
@@ -225,18 +269,42 @@ std::string specialFileKind(const std::string& path) {
 
 std::string notRegularProblem(const std::string& kind) { return "it is " + kind + ", not a regular file"; }
 
-Opened openDataFile(const std::string& path, Access access) {
-    if (path.empty()) return {nullptr, "no file name was given"};
-    // Checked before opening: opening a device may already act on it.
-    if (const std::string kind = specialFileKind(path); !kind.empty()) return {nullptr, notRegularProblem(kind)};
-    Opened opened = platformOpen(path, access);
-    // Unbuffered, so that each write reaches the system when it is made and
-    // no refused bytes wait in a buffer to be written at close.
-    if (opened && access == Access::ReadWrite) std::setvbuf(opened.file.get(), nullptr, _IONBF, 0);
-    return opened;
+OpenedHandle::~OpenedHandle() {
+    if (handle >= 0) closeHandle(handle);
 }
 
-std::optional<std::uint64_t> sizeOf(std::FILE* file) { return platformSize(file); }
+OpenedHandle::OpenedHandle(OpenedHandle&& other) noexcept
+    : handle(std::exchange(other.handle, -1)), notRegular(other.notRegular), problem(std::move(other.problem)) {}
+
+int OpenedHandle::release() { return std::exchange(handle, -1); }
+
+OpenedHandle openDataHandle(const std::string& path, Access access) {
+    if (path.empty()) return refusal(false, "no file name was given");
+    // Checked before opening: opening a device may already act on it. A new
+    // file is made exclusively, which opens nothing that is there already.
+    if (access != Access::CreateNew) {
+        const std::string kind = specialFileKind(path);
+        if (!kind.empty()) return refusal(true, notRegularProblem(kind));
+    }
+    return platformOpenHandle(path, access);
+}
+
+Opened openDataFile(const std::string& path, Access access) {
+    OpenedHandle handle = openDataHandle(path, access);
+    if (!handle) return {nullptr, std::move(handle.problem)};
+    const char* mode = access == Access::Read ? "rb" : access == Access::ReadWrite ? "r+b" : "wb";
+    std::FILE* file = fileOnHandle(handle.handle, mode);
+    if (file == nullptr) return {nullptr, systemReason(errno)};
+    (void)handle.release();  // the file closes it now
+    // Unbuffered, so that each write reaches the system when it is made and
+    // no refused bytes wait in a buffer to be written at close.
+    if (access != Access::Read) std::setvbuf(file, nullptr, _IONBF, 0);
+    return {File(file), {}};
+}
+
+std::optional<std::uint64_t> sizeOf(std::FILE* file) { return platformSize(handleOfFile(file)); }
+
+std::optional<std::uint64_t> sizeOfHandle(int handle) { return platformSize(handle); }
 
 std::optional<Bytes> readAll(std::FILE* file) {
     if (std::fseek(file, 0, SEEK_SET) != 0) return std::nullopt;

@@ -28,7 +28,11 @@ namespace datafile {
 
 using Bytes = std::vector<std::uint8_t>;
 
-enum class Access { Read, ReadWrite };
+enum class Access {
+    Read,       // an existing file, for reading
+    ReadWrite,  // an existing file, for reading and writing in place
+    CreateNew,  // a file that must not exist yet, for writing
+};
 
 struct FileCloser {
     void operator()(std::FILE* file) const noexcept { std::fclose(file); }
@@ -39,30 +43,57 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 struct Opened {
     File file;            // binary mode, positioned at the start; null when not opened
     std::string problem;  // when not opened: what is wrong, to be shown after the path
-                          // ("is a FIFO (named pipe), not a regular file", "cannot be
-                          // opened: No such file or directory")
+                          // ("it is a FIFO (named pipe), not a regular file", or the
+                          // system's reason: "No such file or directory")
 
     [[nodiscard]] explicit operator bool() const { return file != nullptr; }
 };
 
 // What `path` names when that is not a regular file: "a folder", "a FIFO
 // (named pipe)", "a character device", "a block device", "a socket" or
-// "not a regular file". Empty when it is a regular file, when nothing is
+// "a special file". Empty when it is a regular file, when nothing is
 // there, or when it cannot be examined. Links are followed.
 [[nodiscard]] std::string specialFileKind(const std::string& path);
 
-// The problem text for a path that names `kind`: "is KIND, not a regular file".
+// The problem text for a path that names `kind`: "it is KIND, not a regular file".
 [[nodiscard]] std::string notRegularProblem(const std::string& kind);
 
-// Opens an existing regular file in binary mode for reading ("rb"), or for
-// reading and writing without creating or truncating it ("r+b"), without
-// barring other programs from it. Anything but a regular file is refused
-// without waiting and without being changed.
+// An opened data file as the system's own handle (a POSIX file descriptor;
+// on Windows a C runtime one), or why there is none. The handle is closed
+// with this object unless release() hands it on.
+struct OpenedHandle {
+    int handle = -1;
+    bool notRegular = false;  // refused because the path names no regular file
+    std::string problem;      // when not opened: as for Opened
+
+    OpenedHandle() = default;
+    ~OpenedHandle();
+    OpenedHandle(OpenedHandle&& other) noexcept;
+    OpenedHandle& operator=(OpenedHandle&&) = delete;
+    OpenedHandle(const OpenedHandle&) = delete;
+    OpenedHandle& operator=(const OpenedHandle&) = delete;
+
+    [[nodiscard]] explicit operator bool() const { return handle >= 0; }
+    // The handle, now the caller's to close.
+    [[nodiscard]] int release();
+};
+
+// Opens `path` for `access` without barring other programs from it. An
+// existing file (Read, ReadWrite) must be a regular file: anything else is
+// refused, without waiting and without being changed. CreateNew makes a new
+// file and refuses whatever is at `path` already ("File exists"). Reads and
+// writes through the handle wait for the disk as usual.
+[[nodiscard]] OpenedHandle openDataHandle(const std::string& path, Access access);
+
+// As openDataHandle, as a file in binary mode: for reading ("rb"), for
+// reading and writing without creating or truncating it ("r+b"), or for
+// writing a new file ("wb"). A file opened for writing is unbuffered.
 [[nodiscard]] Opened openDataFile(const std::string& path, Access access);
 
 // The size of an opened file in bytes, or nothing when the system cannot
 // tell. The file's position is not moved.
 [[nodiscard]] std::optional<std::uint64_t> sizeOf(std::FILE* file);
+[[nodiscard]] std::optional<std::uint64_t> sizeOfHandle(int handle);
 
 // The whole content of a regular data file, or why it cannot be read.
 struct WholeFile {
