@@ -1,13 +1,11 @@
-// POSIX file services behind DataFile. A Windows build puts CreateFileW
-// (FILE_SHARE_READ | FILE_SHARE_WRITE, refusing any handle whose
-// GetFileType is not FILE_TYPE_DISK), ReadFile and WriteFile with an
-// OVERLAPPED offset, and GetFileInformationByHandle (volume serial number and
-// file index) in the places of open, fstat, pread, pwrite and the identity
-// test below.
+// POSIX file services behind DataFile; the file is opened, and checked to
+// be a regular file, by the suite's common openDataHandle. A Windows build
+// puts ReadFile and WriteFile with an OVERLAPPED offset on the handle's
+// _get_osfhandle, and GetFileInformationByHandle (volume serial number and
+// file index), in the places of pread, pwrite and the identity test below.
 
 #include "records/data_file.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,18 +21,6 @@ std::string systemReason(int error) { return std::strerror(error); }
 
 void tell(std::string* why, std::string text) {
     if (why != nullptr) *why = std::move(text);
-}
-
-int openFlags(DataFile::Access access) {
-    // Non-blocking, so that a FIFO or device swapped in after the check
-    // cannot make the open wait; the flag is taken off again before use.
-    const int common = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    switch (access) {
-        case DataFile::Access::Read: return O_RDONLY | common;
-        case DataFile::Access::ReadWrite: return O_RDWR | common;
-        case DataFile::Access::CreateNew: return O_WRONLY | O_CREAT | O_EXCL | common;
-    }
-    return O_RDONLY | common;
 }
 
 }  // namespace
@@ -60,42 +46,20 @@ DataFile DataFile::open(const std::filesystem::path& path, Access access, std::s
         tell(why, "no file name");
         return DataFile();
     }
-    struct stat before {};
-    if (access != Access::CreateNew) {
-        if (::stat(path.c_str(), &before) != 0) {
-            tell(why, "cannot open " + name + ": " + systemReason(errno));
-            return DataFile();
-        }
-        if (!S_ISREG(before.st_mode)) {
-            tell(why, name + " is not a regular file");
-            return DataFile();
-        }
-    }
-    const int handle = ::open(path.c_str(), openFlags(access), 0666);
-    if (handle < 0) {
-        const int error = errno;
+    datafile::OpenedHandle opened = datafile::openDataHandle(path.string(), access);
+    if (!opened) {
         const char* verb = access == Access::CreateNew ? "cannot create " : "cannot open ";
-        tell(why, error == ENXIO ? name + " is not a regular file" : verb + name + ": " + systemReason(error));
+        tell(why, opened.notRegular ? name + " is not a regular file" : verb + name + ": " + opened.problem);
         return DataFile();
     }
-    DataFile file(handle);
-    struct stat opened {};
-    if (::fstat(handle, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        tell(why, name + " is not a regular file");
-        return DataFile();
-    }
-    const int flags = ::fcntl(handle, F_GETFL);
-    if (flags < 0 || ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        tell(why, "cannot open " + name + ": " + systemReason(errno));
-        return DataFile();
-    }
-    return file;
+    return DataFile(opened.release());
 }
 
 std::optional<std::int64_t> DataFile::size() const {
-    struct stat st {};
-    if (handle_ < 0 || ::fstat(handle_, &st) != 0) return std::nullopt;
-    return static_cast<std::int64_t>(st.st_size);
+    if (handle_ < 0) return std::nullopt;
+    const auto bytes = datafile::sizeOfHandle(handle_);
+    if (!bytes) return std::nullopt;
+    return static_cast<std::int64_t>(*bytes);
 }
 
 std::optional<std::size_t> DataFile::readAt(std::int64_t offset, std::span<std::uint8_t> into) const {

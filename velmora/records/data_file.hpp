@@ -7,9 +7,10 @@
 // swapped in between is caught); opening never waits, so a FIFO without a
 // writer cannot hold a command line or the editor for ever.
 //
-// Reads and writes take their offset with them and move no shared cursor.
-// The interface uses standard types only; the operating system's file
-// services stay in data_file.cpp.
+// Opening, and the checks that come with it, is the suite's common one
+// (common/data_file.hpp). Reads and writes take their offset with them and
+// move no shared cursor. The interface uses standard types only; the
+// operating system's file services stay in data_file.cpp.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,15 +19,15 @@
 #include <span>
 #include <string>
 
+#include "common/data_file.hpp"
+
 namespace velmora {
 
 class DataFile {
 public:
-    enum class Access {
-        Read,       // an existing file, for reading
-        ReadWrite,  // an existing file, for reading and writing in place
-        CreateNew,  // a file that must not exist yet, for writing
-    };
+    // Read, ReadWrite (an existing file, in place) or CreateNew (a file that
+    // must not exist yet, for writing).
+    using Access = datafile::Access;
 
     // How a write ended: `Written` bytes reached the file before it stopped
     // (all of them on success); `Reason` is the system's reason otherwise.
