@@ -1,0 +1,494 @@
+#include "ui/velm_main.hpp"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include <cstdio>
+
+#include "model/player_model.hpp"
+#include "records/text_encoding.hpp"
+#include "ui/artwork.hpp"
+#include "ui/window_look.hpp"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kEditionText = "Season 97/98 (16MB)";
+constexpr const char* kVersionLabel = "Version 2.0 beta";
+constexpr int kLineHeight = 13;        // the window font
+constexpr int kHeaderLineHeight = 17;  // page headers, bold
+
+// Places on a page (pages are 656 x 416).
+constexpr QRect kHeaderPlace(16, 16, 624, 30);
+// Page 1
+constexpr QRect kLogoBevelPlace(16, 16, 624, 232);
+constexpr QRect kVersionPlace(335, 260, 305, 20);
+constexpr QRect kNotesPlace(16, 260, 305, 134);
+constexpr QRect kSetupButtonPlace(335, 330, 305, 26);
+constexpr QRect kOpenButtonPlace(335, 368, 305, 26);
+// Page 2 until its setup controls exist
+constexpr QRect kSetupCancelPlace(328, 368, 312, 26);
+// Page 3
+constexpr QRect kProgressTextPlace(16, 74, 252, 24);
+constexpr QRect kPlayerBarPlace(270, 74, 318, 10);
+constexpr QRect kTeamBarPlace(270, 88, 318, 10);
+constexpr QRect kPercentPlace(590, 74, 50, 24);
+constexpr int kSlotLeft = 16, kSlotTop = 112, kSlotPitch = 32, kSlotWidth = 624, kSlotHeight = 26;
+constexpr QRect kOpenCancelPlace(16, 368, 624, 26);
+// Pages 5 and 6
+constexpr QRect kEditorTabsPlace(16, 64, 504, 296);
+
+// The window frame: the border panel and the page control inside it.
+constexpr QRect kBorderPanelPlace(10, 10, 680, 440);
+constexpr int kBorderWidth = 6;
+constexpr QRect kExitPlace(10, 464, 680, 26);
+
+const char* const kPageNames[TVelmMain::kPageCount] = {"tsVelmPage1", "tsVelmPage2", "tsVelmPage3", "tsVelmPage4",
+                                                       "tsVelmPage5", "tsVelmPage6", "tsVelmPage7"};
+const char* const kPlayerTabs[kPlayerTabCount] = {"Profile",   "Skill",    "Contract", "Transfer and Condition",
+                                                  "Statistic", "Miscellaneous"};
+const char* const kTeamTabs[kTeamTabCount] = {"Profile", "Finance", "Squad"};
+
+const char* const kNotes =
+    "Velmora edits the saved games of Championship Manager 2 Enhanced with the "
+    "season 97/98 database, in its 16 MB version. Only saved games are "
+    "supported: the game's own data files are never opened, and other editions "
+    "or databases are not recognised.\n\n"
+    "Terms of use: Velmora may be used and passed on free of charge, unchanged "
+    "and complete. It may not be sold.\n\n"
+    "Disclaimer: Velmora writes its changes straight into the files of the "
+    "saved game you open. Keep a copy of your saved games before editing them "
+    "and never edit a game while CM2 is running. The program comes without any "
+    "warranty; its authors are not liable for lost or damaged saved games or "
+    "for any other harm that comes from its use.";
+
+QString fromStd(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A record text (Windows-1252) for a control.
+QString fromRecordText(std::string_view bytes) { return fromStd(cp1252ToUtf8(bytes)); }
+
+// Message texts break their lines with "\r".
+QString messageText(std::string_view text) {
+    QString out = fromStd(text);
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+// A caption shown as written: "&" is not an accelerator here.
+QString literalCaption(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return out;
+}
+
+template <typename Widget>
+Widget* place(Widget* widget, const char* name, const QRect& rect) {
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(rect);
+    return widget;
+}
+
+QAbstractButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& rect) {
+    auto* button = new QPushButton(caption, parent);
+    button->setAutoDefault(false);
+    return place(button, name, rect);
+}
+
+// A panel with a raised outer bevel, a border and a lowered inner bevel.
+class BorderPanel final : public QWidget {
+public:
+    BorderPanel(QWidget* parent, int borderWidth) : QWidget(parent), border_(borderWidth) {}
+    [[nodiscard]] QRect inside() const { return rect().adjusted(border_ + 2, border_ + 2, -border_ - 2, -border_ - 2); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QPalette& pal = palette();
+        p.fillRect(rect(), pal.color(QPalette::Button));
+        edge(p, rect(), pal.color(QPalette::Light), pal.color(QPalette::Dark));
+        edge(p, inside().adjusted(-1, -1, 1, 1), pal.color(QPalette::Dark), pal.color(QPalette::Light));
+    }
+
+private:
+    static void edge(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+        p.setPen(topLeft);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(bottomRight);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    }
+    int border_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The Open page's side of loading: the progress text, the two bars and the
+// percentage gauge, the busy state and the error box. Nothing is processed
+// while a slot loads, so every change a control shows is painted at once;
+// changes that do not alter what a control shows (a bar is drawn in 101
+// steps, the gauge has 101 values) are not drawn at all.
+
+class OpenPageProgress final : public LoadObserver {
+public:
+    explicit OpenPageProgress(TVelmMain& window) : w_(window) {}
+
+    void progressText(const std::string& text) override {
+        const QString shown = fromStd(text);
+        if (w_.lbOpenProgressText->text() == shown) return;
+        w_.lbOpenProgressText->setText(shown);
+        w_.lbOpenProgressText->repaint();
+    }
+    void playerBar(std::int64_t range, std::int64_t position) override { moveBar(w_.pbOpenPlProgress, range, position); }
+    void teamBar(std::int64_t range, std::int64_t position) override { moveBar(w_.pbOpenTmProgress, range, position); }
+    void showProgress(bool shown) override {
+        for (QWidget* control : controls()) control->setVisible(shown);
+        // The page behind paints the controls, or the place they leave.
+        w_.tsVelmPage[2]->repaint();
+    }
+    void gauge(int percent) override {
+        if (percent == gauge_) return;
+        gauge_ = percent;
+        w_.lbOpenPercent->setText(QString::number(percent) + QLatin1Char('%'));
+        if (w_.lbOpenPercent->isVisible()) w_.lbOpenPercent->repaint();
+    }
+    void busy(bool busy) override {
+        busy_ = busy;
+        if (busy) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
+        w_.bnOpenCancel->setEnabled(!busy);
+        w_.bnOpenCancel->repaint();
+    }
+    void errorBox(std::string_view title, std::string_view text) override {
+        // The box is the system's own and shows the normal pointer, though
+        // the wait cursor stays up for the window until the opening ends.
+        if (busy_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+        w_.showMessage(QMessageBox::Critical, title, text);
+        if (busy_) QApplication::restoreOverrideCursor();
+    }
+
+private:
+    std::array<QWidget*, 4> controls() const {
+        return {w_.lbOpenProgressText, w_.pbOpenPlProgress, w_.pbOpenTmProgress, w_.lbOpenPercent};
+    }
+    static void moveBar(QProgressBar* bar, std::int64_t range, std::int64_t position) {
+        const std::int64_t clamped = std::clamp<std::int64_t>(position, 0, std::max<std::int64_t>(range, 0));
+        const int step = range > 0 ? static_cast<int>(clamped * 100 / range) : 0;
+        if (bar->value() == step) return;
+        bar->setValue(step);
+        if (bar->isVisible()) bar->repaint();
+    }
+
+    TVelmMain& w_;
+    int gauge_ = -1;
+    bool busy_ = false;
+};
+
+// ---------------------------------------------------------------------------
+
+TVelmMain::TVelmMain(SettingsStore& store, std::optional<std::string> gameFolder, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      store_(store),
+      session_(settings_, std::string()),
+      openProgress_(std::make_unique<OpenPageProgress>(*this)) {
+    setObjectName(QStringLiteral("VelmMain"));
+    setFixedSize(kClientWidth, kClientHeight);
+    showMessage_ = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+        QMessageBox box(icon, title, text, QMessageBox::Ok, this);
+        box.exec();
+    };
+    buildFrame();
+    buildPage1();
+    buildPage2();
+    buildPage3();
+    buildEditorPages();
+    formCreate(gameFolder);
+}
+
+TVelmMain::~TVelmMain() { formDestroy(); }
+
+void TVelmMain::buildFrame() {
+    auto* border = new BorderPanel(this, kBorderWidth);
+    pnVelmBorder = place(border, "pnVelmBorder", kBorderPanelPlace);
+    pcVelm = place(new QStackedWidget(pnVelmBorder), "pcVelm", border->inside());
+    // The page control's own edge; its pages lie 4 pixels inside.
+    pcVelm->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pcVelm->setLineWidth(2);
+    pcVelm->setContentsMargins(2, 2, 2, 2);
+    for (int i = 0; i < kPageCount; ++i) {
+        tsVelmPage[static_cast<std::size_t>(i)] = new QWidget;
+        tsVelmPage[static_cast<std::size_t>(i)]->setObjectName(QLatin1String(kPageNames[i]));
+        pcVelm->addWidget(tsVelmPage[static_cast<std::size_t>(i)]);
+    }
+    bnExit = makeButton(this, "bnExit", QStringLiteral("E&XIT"), kExitPlace);
+    connect(bnExit, &QAbstractButton::clicked, this, &TVelmMain::bnExitClick);
+}
+
+QLabel* TVelmMain::addPageHeader(int page, const char* name, const QString& caption) {
+    auto* header = place(new QLabel(caption, tsVelmPage[static_cast<std::size_t>(page - 1)]), name, kHeaderPlace);
+    header->setAutoFillBackground(true);
+    QPalette palette = header->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Highlight));
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::HighlightedText));
+    header->setPalette(palette);
+    header->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    header->setIndent(8);
+    header->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setTextFormat(Qt::PlainText);
+    headers_.push_back(header);
+    return header;
+}
+
+void TVelmMain::buildPage1() {
+    QWidget* page = tsVelmPage[0];
+    auto* bevel = place(new QFrame(page), "bvLogo", kLogoBevelPlace);
+    bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    bevel->setLineWidth(1);
+    bmLogo = place(new QLabel(bevel), "bmLogo", QRect(QPoint(1, 1), kLogoBevelPlace.size() - QSize(2, 2)));
+
+    lbProgramVersion = place(new QLabel(page), "lbProgramVersion", kVersionPlace);
+    lbProgramVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    mmNotes = place(new QPlainTextEdit(page), "mmNotes", kNotesPlace);
+    mmNotes->setReadOnly(true);
+    mmNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmNotes->setPlainText(QString::fromUtf8(kNotes));
+    QPalette notes = mmNotes->palette();
+    notes.setColor(QPalette::Base, notes.color(QPalette::Button));
+    mmNotes->setPalette(notes);
+
+    bnSetup = makeButton(page, "bnSetup", QStringLiteral("&Setup..."), kSetupButtonPlace);
+    bnOpen = makeButton(page, "bnOpen", QStringLiteral("&Open Game Files..."), kOpenButtonPlace);
+    connect(bnSetup, &QAbstractButton::clicked, this, &TVelmMain::bnSetupClick);
+    connect(bnOpen, &QAbstractButton::clicked, this, &TVelmMain::bnOpenClick);
+}
+
+void TVelmMain::buildPage2() {
+    addPageHeader(2, "lbSetupHeader", QStringLiteral("Editor Setup"));
+    bnSetupCancel = makeButton(tsVelmPage[1], "bnSetupCancel", QStringLiteral("&Cancel"), kSetupCancelPlace);
+    connect(bnSetupCancel, &QAbstractButton::clicked, this, &TVelmMain::bnSetupCancelClick);
+}
+
+void TVelmMain::buildPage3() {
+    QWidget* page = tsVelmPage[2];
+    addPageHeader(3, "lbOpenHeader", QStringLiteral("Open Save Game"));
+
+    lbOpenProgressText = place(new QLabel(page), "lbOpenProgressText", kProgressTextPlace);
+    lbOpenProgressText->setFrameStyle(QFrame::Box | QFrame::Sunken);  // etched
+    lbOpenProgressText->setIndent(4);
+    for (auto [bar, name, rect] : {std::tuple{&pbOpenPlProgress, "pbOpenPlProgress", kPlayerBarPlace},
+                                   std::tuple{&pbOpenTmProgress, "pbOpenTmProgress", kTeamBarPlace}}) {
+        *bar = place(new QProgressBar(page), name, rect);
+        (*bar)->setRange(0, 100);
+        (*bar)->setValue(0);
+        (*bar)->setTextVisible(false);
+    }
+    lbOpenPercent = place(new QLabel(QStringLiteral("0%"), page), "lbOpenPercent", kPercentPlace);
+    lbOpenPercent->setAlignment(Qt::AlignCenter);
+    for (QWidget* w : {static_cast<QWidget*>(lbOpenProgressText), static_cast<QWidget*>(pbOpenPlProgress),
+                       static_cast<QWidget*>(pbOpenTmProgress), static_cast<QWidget*>(lbOpenPercent)})
+        w->hide();
+
+    for (int n = 1; n <= kSlotButtonCount; ++n) {
+        const QString name = QStringLiteral("bnSlot%1").arg(n, 2, 10, QLatin1Char('0'));
+        QAbstractButton* button = makeButton(page, name.toLatin1().constData(), QString(),
+                                              QRect(kSlotLeft, kSlotTop + kSlotPitch * (n - 1), kSlotWidth, kSlotHeight));
+        button->setEnabled(false);
+        connect(button, &QAbstractButton::clicked, this, [this, n] { slotButtonClick(n); });
+        bnSlot[static_cast<std::size_t>(n - 1)] = button;
+    }
+
+    bnOpenCancel = makeButton(page, "bnOpenCancel", QStringLiteral("&Cancel"), kOpenCancelPlace);
+    connect(bnOpenCancel, &QAbstractButton::clicked, this, &TVelmMain::bnOpenCancelClick);
+    // Esc answers Cancel wherever the focus is, while the Open page is in front.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (currentPage() == 3 && bnOpenCancel->isEnabled()) bnOpenCancel->click();
+    });
+}
+
+void TVelmMain::buildEditorPages() {
+    addPageHeader(4, "lbSearchHeader", QStringLiteral("Searching Player and Team"));
+    lbPlayerHeader = addPageHeader(5, "lbPlayerHeader", QString());
+    lbTeamHeader = addPageHeader(6, "lbTeamHeader", QString());
+    addPageHeader(7, "lbDataProcHeader", QStringLiteral("Player Recruitment"));
+
+    pcPlayerData = place(new QTabWidget(tsVelmPage[4]), "pcPlayerData", kEditorTabsPlace);
+    for (int i = 0; i < kPlayerTabCount; ++i) {
+        auto* tab = new QWidget;
+        tab->setObjectName(QStringLiteral("tsPlayerData%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        pcPlayerData->addTab(tab, QLatin1String(kPlayerTabs[i]));
+    }
+    pcTeamData = place(new QTabWidget(tsVelmPage[5]), "pcTeamData", kEditorTabsPlace);
+    for (int i = 0; i < kTeamTabCount; ++i) {
+        auto* tab = new QWidget;
+        tab->setObjectName(QStringLiteral("tsTeamData%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        pcTeamData->addTab(tab, QLatin1String(kTeamTabs[i]));
+    }
+    // The session keeps the tab pages the editors show; they are stored at the end.
+    connect(pcPlayerData, &QTabWidget::currentChanged, this, [this](int index) { session_.PlayerTab = index; });
+    connect(pcTeamData, &QTabWidget::currentChanged, this, [this](int index) { session_.TeamTab = index; });
+}
+
+void TVelmMain::formCreate(const std::optional<std::string>& gameFolder) {
+    // 1. The colour depth of the screen the window is drawn on.
+    colourDepthClass_ = velmora::colourDepthClass(depth());
+    // 2. The value cursors.
+    for (int number : {crInc, crDec, crNoChange}) cursors_.emplace(number, drawValueCursor(number));
+    // 3. The caption: the program's title and the edition.
+    setWindowTitle(QCoreApplication::applicationName() + QLatin1String(" - ") + QLatin1String(kEditionText));
+    // 4. The logo in the system's colours.
+    bmLogo->setPixmap(QPixmap::fromImage(recolourToSystem(drawLogo(bmLogo->size()), SystemColours::of(palette()))));
+    // 5. The window font: the system's message font where there is one.
+    QFont font = designFont(kLineHeight);
+    if (const auto family = systemMessageFontFamily()) font = withFamily(font, *family, kLineHeight);
+    setFont(font);
+    QFont headerFont = font;
+    headerFont.setBold(true);
+    headerFont = withFamily(headerFont, font.family(), kHeaderLineHeight);
+    for (QLabel* header : headers_) header->setFont(headerFont);
+    // 6. The first page.
+    showPage(1);
+    // 7. The settings, then the CM2 folder (the one given for this run, if any).
+    settingsLoad_ = loadSettings(store_, settings_);
+    checkFolder(normaliseFolder(gameFolder ? *gameFolder : settings_.GamePath));
+    // 8. The version.
+    lbProgramVersion->setText(QLatin1String(kVersionLabel));
+    QPalette version = lbProgramVersion->palette();
+    version.setColor(QPalette::WindowText, version.color(QPalette::ButtonText));
+    lbProgramVersion->setPalette(version);
+    // 9. The indexes start empty (they are the session's).
+    centreOnScreen();
+}
+
+void TVelmMain::centreOnScreen() {
+    QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
+}
+
+bool TVelmMain::event(QEvent* event) {
+    // The frame is known only once the window system has framed the window:
+    // the first time it is, the whole window, frame included, is centred.
+    const bool result = QWidget::event(event);
+    if (!centred_ && isVisible() && (event->type() == QEvent::Move || event->type() == QEvent::Show) &&
+        frameGeometry().size() != size()) {
+        centred_ = true;
+        centreOnScreen();
+    }
+    return result;
+}
+
+void TVelmMain::showPage(int page) {
+    if (page < 1 || page > kPageCount) return;
+    pcVelm->setCurrentIndex(page - 1);
+    // The focus must not stay on a control of the page just left, or the
+    // keyboard (accelerators included) would reach nothing.
+    QWidget* focus = focusWidget();
+    if (focus != nullptr && focus->isVisibleTo(this) && focus->isEnabled()) return;
+    for (QWidget* control : tsVelmPage[static_cast<std::size_t>(page - 1)]->findChildren<QWidget*>()) {
+        if ((control->focusPolicy() & Qt::TabFocus) && control->isEnabled() && control->isVisibleTo(this)) {
+            control->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    bnExit->setFocus(Qt::OtherFocusReason);
+}
+
+int TVelmMain::currentPage() const { return pcVelm->currentIndex() + 1; }
+
+bool TVelmMain::checkFolder(const std::string& folder) {
+    bnSetup->setEnabled(true);
+    bnOpen->setEnabled(false);
+    if (!velmora::checkFolder(folder_, folder)) {
+        emit folderChecked(false, QString());
+        return false;
+    }
+    bnOpen->setEnabled(true);
+    session_.GamePath = folder_.GamePath;
+    for (int n = 1; n <= kSlotButtonCount; ++n) {
+        QAbstractButton* button = bnSlot[static_cast<std::size_t>(n - 1)];
+        button->setText(literalCaption(fromRecordText(folder_.Captions[static_cast<std::size_t>(n - 1)])));
+        button->setEnabled(slotSelectable(folder_, n));
+    }
+    emit folderChecked(true, fromStd(folder_.GamePath));
+    return true;
+}
+
+bool TVelmMain::openSlot(int slot) {
+    const bool ok = session_.openSlot(slot, *openProgress_);
+    if (!ok) return false;
+    pcPlayerData->setCurrentIndex(session_.PlayerTab);
+    pcTeamData->setCurrentIndex(session_.TeamTab);
+    showRecordHeaders();
+    showPage(session_.Page == EditorPage::Team ? 6 : 5);
+    return true;
+}
+
+void TVelmMain::showRecordHeaders() {
+    if (session_.CurrentPlayerNo > 0) {
+        lbPlayerHeader->setText(fromRecordText(formatName(session_.CurrentPlayer.FirstName,
+                                                          session_.CurrentPlayer.Surname, settings_.FormatName)));
+    }
+    if (session_.CurrentTeamNo > 0) lbTeamHeader->setText(fromRecordText(session_.CurrentTeam.TeamName));
+}
+
+void TVelmMain::formDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    // The lists of the search, squad and short-list pages own no items yet;
+    // the indexes and the files go with the run state.
+    session_.PlayerTab = pcPlayerData->currentIndex();
+    session_.TeamTab = pcTeamData->currentIndex();
+    settingsSave_ = session_.saveRunState(store_);
+    if (!settingsSave_->Ok)
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                     settingsSave_->Message.c_str());
+}
+
+void TVelmMain::reportError(const QString& text) {
+    showMessage_(QMessageBox::Critical, QCoreApplication::applicationName(), text);
+}
+
+QCursor TVelmMain::registeredCursor(int number) const {
+    const auto it = cursors_.find(number);
+    return it != cursors_.end() ? it->second : QCursor(Qt::ArrowCursor);
+}
+
+void TVelmMain::showMessage(QMessageBox::Icon icon, std::string_view title, std::string_view text) {
+    showMessage_(icon, fromStd(title), messageText(text));
+}
+
+void TVelmMain::bnSetupClick() { showPage(2); }
+
+void TVelmMain::bnOpenClick() { showPage(3); }
+
+void TVelmMain::bnOpenCancelClick() { showPage(1); }
+
+void TVelmMain::bnSetupCancelClick() { showPage(1); }
+
+void TVelmMain::bnExitClick() { close(); }
+
+void TVelmMain::slotButtonClick(int slot) { openSlot(slot); }
+
+}  // namespace velmora
