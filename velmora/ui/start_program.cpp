@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -14,6 +16,9 @@
 #include "platform/qsettings_store.hpp"
 #include "ui/instance_guard.hpp"
 #include "ui/velm_main.hpp"
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace velmora {
 
@@ -90,6 +95,52 @@ bool openStartSlot(TVelmMain& window, int slot) {
     return window.openSlot(slot);
 }
 
+// A request from the system to end (SIGTERM, SIGINT, SIGHUP) closes the
+// window as its close box would, so that the run state is stored and the
+// guard released. The signal handler may only write to a descriptor; the
+// event loop reads it.
+class TerminationRequests {
+public:
+    explicit TerminationRequests(QWidget& window) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_) != 0) return;
+        writeEnd() = fds_[0];
+        notifier_ = std::make_unique<QSocketNotifier>(fds_[1], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, &window, [this, &window] {
+            char byte = 0;
+            if (::read(fds_[1], &byte, 1) == 1) window.close();
+        });
+        struct sigaction action {};
+        action.sa_handler = &TerminationRequests::handle;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    }
+    ~TerminationRequests() {
+        if (notifier_ == nullptr) return;
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
+        writeEnd() = -1;
+        notifier_.reset();
+        ::close(fds_[0]);
+        ::close(fds_[1]);
+    }
+    TerminationRequests(const TerminationRequests&) = delete;
+    TerminationRequests& operator=(const TerminationRequests&) = delete;
+
+private:
+    // The one place a signal handler can reach: the descriptor to write to.
+    static int& writeEnd() {
+        static int fd = -1;
+        return fd;
+    }
+    static void handle(int) {
+        const char byte = 1;
+        if (writeEnd() >= 0) (void)!::write(writeEnd(), &byte, 1);
+    }
+
+    int fds_[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
 }  // namespace
 
 ParsedOptions parseProgramOptions(const QStringList& arguments) {
@@ -147,6 +198,7 @@ int startProgram(int argc, char** argv) {
     TVelmMain window(*store, options.GameFolder);
     if (unattended) window.setMessageShower(messageToStandardError);
     app.ErrorReport = [&window](const QString& text) { window.reportError(text); };
+    const TerminationRequests termination(window);
     window.show();
 
     int result = 0;

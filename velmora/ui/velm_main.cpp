@@ -4,17 +4,18 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabWidget>
 
 #include <cstdio>
 
+#include "controls/ext_label.hpp"
+#include "controls/ext_panel.hpp"
+#include "controls/extended_button.hpp"
+#include "controls/extended_label.hpp"
 #include "model/player_model.hpp"
 #include "records/text_encoding.hpp"
 #include "ui/artwork.hpp"
@@ -87,13 +88,6 @@ QString messageText(std::string_view text) {
     return out;
 }
 
-// A caption shown as written: "&" is not an accelerator here.
-QString literalCaption(const QString& text) {
-    QString out = text;
-    out.replace(QLatin1Char('&'), QLatin1String("&&"));
-    return out;
-}
-
 template <typename Widget>
 Widget* place(Widget* widget, const char* name, const QRect& rect) {
     widget->setObjectName(QLatin1String(name));
@@ -101,38 +95,11 @@ Widget* place(Widget* widget, const char* name, const QRect& rect) {
     return widget;
 }
 
-QAbstractButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& rect) {
-    auto* button = new QPushButton(caption, parent);
-    button->setAutoDefault(false);
+TExtendedButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& rect) {
+    auto* button = new TExtendedButton(parent);
+    button->setCaption(caption);
     return place(button, name, rect);
 }
-
-// A panel with a raised outer bevel, a border and a lowered inner bevel.
-class BorderPanel final : public QWidget {
-public:
-    BorderPanel(QWidget* parent, int borderWidth) : QWidget(parent), border_(borderWidth) {}
-    [[nodiscard]] QRect inside() const { return rect().adjusted(border_ + 2, border_ + 2, -border_ - 2, -border_ - 2); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const QPalette& pal = palette();
-        p.fillRect(rect(), pal.color(QPalette::Button));
-        edge(p, rect(), pal.color(QPalette::Light), pal.color(QPalette::Dark));
-        edge(p, inside().adjusted(-1, -1, 1, 1), pal.color(QPalette::Dark), pal.color(QPalette::Light));
-    }
-
-private:
-    static void edge(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
-        p.setPen(topLeft);
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(bottomRight);
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
-    }
-    int border_;
-};
 
 }  // namespace
 
@@ -149,8 +116,8 @@ public:
 
     void progressText(const std::string& text) override {
         const QString shown = fromStd(text);
-        if (w_.lbOpenProgressText->text() == shown) return;
-        w_.lbOpenProgressText->setText(shown);
+        if (w_.lbOpenProgressText->caption() == shown) return;
+        w_.lbOpenProgressText->setCaption(shown);
         w_.lbOpenProgressText->repaint();
     }
     void playerBar(std::int64_t range, std::int64_t position) override { moveBar(w_.pbOpenPlProgress, range, position); }
@@ -163,7 +130,7 @@ public:
     void gauge(int percent) override {
         if (percent == gauge_) return;
         gauge_ = percent;
-        w_.lbOpenPercent->setText(QString::number(percent) + QLatin1Char('%'));
+        w_.lbOpenPercent->setCaption(QString::number(percent) + QLatin1Char('%'));
         if (w_.lbOpenPercent->isVisible()) w_.lbOpenPercent->repaint();
     }
     void busy(bool busy) override {
@@ -226,9 +193,10 @@ TVelmMain::TVelmMain(SettingsStore& store, std::optional<std::string> gameFolder
 TVelmMain::~TVelmMain() { formDestroy(); }
 
 void TVelmMain::buildFrame() {
-    auto* border = new BorderPanel(this, kBorderWidth);
-    pnVelmBorder = place(border, "pnVelmBorder", kBorderPanelPlace);
-    pcVelm = place(new QStackedWidget(pnVelmBorder), "pcVelm", border->inside());
+    pnVelmBorder = place(new TExtPanel(this), "pnVelmBorder", kBorderPanelPlace);
+    pnVelmBorder->setBevelInner(BevelCut::bvLowered);
+    pnVelmBorder->setBorderWidth(kBorderWidth);
+    pcVelm = place(new QStackedWidget(pnVelmBorder), "pcVelm", pnVelmBorder->contentsRect());
     // The page control's own edge; its pages lie 4 pixels inside.
     pcVelm->setFrameStyle(QFrame::Panel | QFrame::Raised);
     pcVelm->setLineWidth(2);
@@ -239,20 +207,18 @@ void TVelmMain::buildFrame() {
         pcVelm->addWidget(tsVelmPage[static_cast<std::size_t>(i)]);
     }
     bnExit = makeButton(this, "bnExit", QStringLiteral("E&XIT"), kExitPlace);
-    connect(bnExit, &QAbstractButton::clicked, this, &TVelmMain::bnExitClick);
+    connect(bnExit, &TExtendedButton::clicked, this, &TVelmMain::bnExitClick);
 }
 
-QLabel* TVelmMain::addPageHeader(int page, const char* name, const QString& caption) {
-    auto* header = place(new QLabel(caption, tsVelmPage[static_cast<std::size_t>(page - 1)]), name, kHeaderPlace);
-    header->setAutoFillBackground(true);
-    QPalette palette = header->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Highlight));
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::HighlightedText));
-    header->setPalette(palette);
-    header->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    header->setIndent(8);
-    header->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setTextFormat(Qt::PlainText);
+TExtLabel* TVelmMain::addPageHeader(int page, const char* name, const QString& caption) {
+    auto* header = place(new TExtLabel(tsVelmPage[static_cast<std::size_t>(page - 1)]), name, kHeaderPlace);
+    header->setCaption(caption);
+    header->setShowAccelChar(false);
+    header->setBackgroundColor(QPalette::Highlight);
+    header->setFontColor(QPalette::HighlightedText);
+    header->setBorderStyle(LabelBorder::lbsFramed);
+    header->setButtonLayout(ButtonLayout::blLeft);
+    header->setMargin(8);
     headers_.push_back(header);
     return header;
 }
@@ -264,8 +230,10 @@ void TVelmMain::buildPage1() {
     bevel->setLineWidth(1);
     bmLogo = place(new QLabel(bevel), "bmLogo", QRect(QPoint(1, 1), kLogoBevelPlace.size() - QSize(2, 2)));
 
-    lbProgramVersion = place(new QLabel(page), "lbProgramVersion", kVersionPlace);
-    lbProgramVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbProgramVersion = place(new TExtendedLabel(page), "lbProgramVersion", kVersionPlace);
+    lbProgramVersion->setAutoSize(false);
+    lbProgramVersion->setAlignment(Qt::AlignRight);
+    lbProgramVersion->setVAlignment(VerticalAlignment::vaCenter);
 
     mmNotes = place(new QPlainTextEdit(page), "mmNotes", kNotesPlace);
     mmNotes->setReadOnly(true);
@@ -277,23 +245,26 @@ void TVelmMain::buildPage1() {
 
     bnSetup = makeButton(page, "bnSetup", QStringLiteral("&Setup..."), kSetupButtonPlace);
     bnOpen = makeButton(page, "bnOpen", QStringLiteral("&Open Game Files..."), kOpenButtonPlace);
-    connect(bnSetup, &QAbstractButton::clicked, this, &TVelmMain::bnSetupClick);
-    connect(bnOpen, &QAbstractButton::clicked, this, &TVelmMain::bnOpenClick);
+    connect(bnSetup, &TExtendedButton::clicked, this, &TVelmMain::bnSetupClick);
+    connect(bnOpen, &TExtendedButton::clicked, this, &TVelmMain::bnOpenClick);
 }
 
 void TVelmMain::buildPage2() {
     addPageHeader(2, "lbSetupHeader", QStringLiteral("Editor Setup"));
     bnSetupCancel = makeButton(tsVelmPage[1], "bnSetupCancel", QStringLiteral("&Cancel"), kSetupCancelPlace);
-    connect(bnSetupCancel, &QAbstractButton::clicked, this, &TVelmMain::bnSetupCancelClick);
+    bnSetupCancel->setCancel(true);
+    connect(bnSetupCancel, &TExtendedButton::clicked, this, &TVelmMain::bnSetupCancelClick);
 }
 
 void TVelmMain::buildPage3() {
     QWidget* page = tsVelmPage[2];
     addPageHeader(3, "lbOpenHeader", QStringLiteral("Open Save Game"));
 
-    lbOpenProgressText = place(new QLabel(page), "lbOpenProgressText", kProgressTextPlace);
-    lbOpenProgressText->setFrameStyle(QFrame::Box | QFrame::Sunken);  // etched
-    lbOpenProgressText->setIndent(4);
+    lbOpenProgressText = place(new TExtLabel(page), "lbOpenProgressText", kProgressTextPlace);
+    lbOpenProgressText->setShowAccelChar(false);
+    lbOpenProgressText->setBorderStyle(LabelBorder::lbsEtched);
+    lbOpenProgressText->setButtonLayout(ButtonLayout::blLeft);
+    lbOpenProgressText->setMargin(4);
     for (auto [bar, name, rect] : {std::tuple{&pbOpenPlProgress, "pbOpenPlProgress", kPlayerBarPlace},
                                    std::tuple{&pbOpenTmProgress, "pbOpenTmProgress", kTeamBarPlace}}) {
         *bar = place(new QProgressBar(page), name, rect);
@@ -301,28 +272,33 @@ void TVelmMain::buildPage3() {
         (*bar)->setValue(0);
         (*bar)->setTextVisible(false);
     }
-    lbOpenPercent = place(new QLabel(QStringLiteral("0%"), page), "lbOpenPercent", kPercentPlace);
-    lbOpenPercent->setAlignment(Qt::AlignCenter);
+    lbOpenPercent = place(new TExtendedLabel(page), "lbOpenPercent", kPercentPlace);
+    lbOpenPercent->setAutoSize(false);
+    lbOpenPercent->setShowAccelChar(false);
+    lbOpenPercent->setAlignment(Qt::AlignHCenter);
+    lbOpenPercent->setVAlignment(VerticalAlignment::vaCenter);
+    lbOpenPercent->setCaption(QStringLiteral("0%"));
     for (QWidget* w : {static_cast<QWidget*>(lbOpenProgressText), static_cast<QWidget*>(pbOpenPlProgress),
                        static_cast<QWidget*>(pbOpenTmProgress), static_cast<QWidget*>(lbOpenPercent)})
         w->hide();
 
     for (int n = 1; n <= kSlotButtonCount; ++n) {
         const QString name = QStringLiteral("bnSlot%1").arg(n, 2, 10, QLatin1Char('0'));
-        QAbstractButton* button = makeButton(page, name.toLatin1().constData(), QString(),
+        TExtendedButton* button = makeButton(page, name.toLatin1().constData(), QString(),
                                               QRect(kSlotLeft, kSlotTop + kSlotPitch * (n - 1), kSlotWidth, kSlotHeight));
         button->setEnabled(false);
-        connect(button, &QAbstractButton::clicked, this, [this, n] { slotButtonClick(n); });
+        // A slot's caption is the game's text, shown as it is; a long one is
+        // cut with "..." and given whole as the hint.
+        button->setShowAccelChar(false);
+        button->setEndEllipsis(true);
+        button->setExpandHint(true);
+        connect(button, &TExtendedButton::clicked, this, [this, n] { slotButtonClick(n); });
         bnSlot[static_cast<std::size_t>(n - 1)] = button;
     }
 
     bnOpenCancel = makeButton(page, "bnOpenCancel", QStringLiteral("&Cancel"), kOpenCancelPlace);
-    connect(bnOpenCancel, &QAbstractButton::clicked, this, &TVelmMain::bnOpenCancelClick);
-    // Esc answers Cancel wherever the focus is, while the Open page is in front.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (currentPage() == 3 && bnOpenCancel->isEnabled()) bnOpenCancel->click();
-    });
+    bnOpenCancel->setCancel(true);  // Esc, while the Open page is in front and Cancel enabled
+    connect(bnOpenCancel, &TExtendedButton::clicked, this, &TVelmMain::bnOpenCancelClick);
 }
 
 void TVelmMain::buildEditorPages() {
@@ -364,17 +340,15 @@ void TVelmMain::formCreate(const std::optional<std::string>& gameFolder) {
     QFont headerFont = font;
     headerFont.setBold(true);
     headerFont = withFamily(headerFont, font.family(), kHeaderLineHeight);
-    for (QLabel* header : headers_) header->setFont(headerFont);
+    for (TExtLabel* header : headers_) header->setFont(headerFont);
     // 6. The first page.
     showPage(1);
     // 7. The settings, then the CM2 folder (the one given for this run, if any).
     settingsLoad_ = loadSettings(store_, settings_);
     checkFolder(normaliseFolder(gameFolder ? *gameFolder : settings_.GamePath));
     // 8. The version.
-    lbProgramVersion->setText(QLatin1String(kVersionLabel));
-    QPalette version = lbProgramVersion->palette();
-    version.setColor(QPalette::WindowText, version.color(QPalette::ButtonText));
-    lbProgramVersion->setPalette(version);
+    lbProgramVersion->setCaption(QLatin1String(kVersionLabel));
+    lbProgramVersion->setFontColor(QPalette::ButtonText);
     // 9. The indexes start empty (they are the session's).
     centreOnScreen();
 }
@@ -427,8 +401,8 @@ bool TVelmMain::checkFolder(const std::string& folder) {
     bnOpen->setEnabled(true);
     session_.GamePath = folder_.GamePath;
     for (int n = 1; n <= kSlotButtonCount; ++n) {
-        QAbstractButton* button = bnSlot[static_cast<std::size_t>(n - 1)];
-        button->setText(literalCaption(fromRecordText(folder_.Captions[static_cast<std::size_t>(n - 1)])));
+        TExtendedButton* button = bnSlot[static_cast<std::size_t>(n - 1)];
+        button->setCaption(fromRecordText(folder_.Captions[static_cast<std::size_t>(n - 1)]));
         button->setEnabled(slotSelectable(folder_, n));
     }
     emit folderChecked(true, fromStd(folder_.GamePath));
@@ -447,10 +421,10 @@ bool TVelmMain::openSlot(int slot) {
 
 void TVelmMain::showRecordHeaders() {
     if (session_.CurrentPlayerNo > 0) {
-        lbPlayerHeader->setText(fromRecordText(formatName(session_.CurrentPlayer.FirstName,
-                                                          session_.CurrentPlayer.Surname, settings_.FormatName)));
+        lbPlayerHeader->setCaption(fromRecordText(formatName(session_.CurrentPlayer.FirstName,
+                                                             session_.CurrentPlayer.Surname, settings_.FormatName)));
     }
-    if (session_.CurrentTeamNo > 0) lbTeamHeader->setText(fromRecordText(session_.CurrentTeam.TeamName));
+    if (session_.CurrentTeamNo > 0) lbTeamHeader->setCaption(fromRecordText(session_.CurrentTeam.TeamName));
 }
 
 void TVelmMain::formDestroy() {

@@ -26,7 +26,6 @@
 #include "model/session.hpp"
 #include "model/settings.hpp"
 
-class QAbstractButton;
 class QCursor;
 class QLabel;
 class QPlainTextEdit;
@@ -37,6 +36,10 @@ class QTabWidget;
 namespace velmora {
 
 class OpenPageProgress;
+class TExtendedButton;
+class TExtendedLabel;
+class TExtLabel;
+class TExtPanel;
 
 class TVelmMain : public QWidget {
     Q_OBJECT
@@ -115,7 +118,7 @@ private:
     void buildPage2();
     void buildPage3();
     void buildEditorPages();
-    QLabel* addPageHeader(int page, const char* name, const QString& caption);
+    TExtLabel* addPageHeader(int page, const char* name, const QString& caption);
     void formCreate(const std::optional<std::string>& gameFolder);
     void showRecordHeaders();
     void centreOnScreen();
@@ -142,30 +145,30 @@ private:
     std::unique_ptr<OpenPageProgress> openProgress_;
 
     // Controls, named as the window's tables name them.
-    QWidget* pnVelmBorder = nullptr;
+    TExtPanel* pnVelmBorder = nullptr;
     QStackedWidget* pcVelm = nullptr;
     std::array<QWidget*, kPageCount> tsVelmPage{};
-    QAbstractButton* bnExit = nullptr;
+    TExtendedButton* bnExit = nullptr;
     // Page 1
     QLabel* bmLogo = nullptr;
-    QLabel* lbProgramVersion = nullptr;
+    TExtendedLabel* lbProgramVersion = nullptr;
     QPlainTextEdit* mmNotes = nullptr;
-    QAbstractButton* bnSetup = nullptr;
-    QAbstractButton* bnOpen = nullptr;
+    TExtendedButton* bnSetup = nullptr;
+    TExtendedButton* bnOpen = nullptr;
     // Page 2
-    QAbstractButton* bnSetupCancel = nullptr;
+    TExtendedButton* bnSetupCancel = nullptr;
     // Page 3
-    QLabel* lbOpenProgressText = nullptr;
+    TExtLabel* lbOpenProgressText = nullptr;
     QProgressBar* pbOpenPlProgress = nullptr;
     QProgressBar* pbOpenTmProgress = nullptr;
-    QLabel* lbOpenPercent = nullptr;
-    std::array<QAbstractButton*, kSlotButtonCount> bnSlot{};
-    QAbstractButton* bnOpenCancel = nullptr;
+    TExtendedLabel* lbOpenPercent = nullptr;
+    std::array<TExtendedButton*, kSlotButtonCount> bnSlot{};
+    TExtendedButton* bnOpenCancel = nullptr;
     // The header label of every page but the first.
-    std::vector<QLabel*> headers_;
+    std::vector<TExtLabel*> headers_;
     // Pages 5 and 6
-    QLabel* lbPlayerHeader = nullptr;
-    QLabel* lbTeamHeader = nullptr;
+    TExtLabel* lbPlayerHeader = nullptr;
+    TExtLabel* lbTeamHeader = nullptr;
     QTabWidget* pcPlayerData = nullptr;
     QTabWidget* pcTeamData = nullptr;
 };
