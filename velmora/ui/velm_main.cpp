@@ -8,8 +8,11 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTabWidget>
 
+#include <chrono>
 #include <cstdio>
 
 #include "controls/ext_label.hpp"
@@ -106,32 +109,46 @@ TExtendedButton* makeButton(QWidget* parent, const char* name, const QString& ca
 // ---------------------------------------------------------------------------
 // The Open page's side of loading: the progress text, the two bars and the
 // percentage gauge, the busy state and the error box. Nothing is processed
-// while a slot loads, so every change a control shows is painted at once;
-// changes that do not alter what a control shows (a bar is drawn in 101
-// steps, the gauge has 101 values) are not drawn at all.
+// while a slot loads, so the controls are painted here, at once: the text
+// and the controls' coming and going as they happen; the bars (drawn in 101
+// steps) and the gauge (101 values) only when what they show changes, and
+// at most once per frame interval, since a step drawn and overdrawn within
+// one frame of the screen is never seen. A load of a few milliseconds thus
+// costs a handful of paints, a long one shows every step.
 
 class OpenPageProgress final : public LoadObserver {
 public:
     explicit OpenPageProgress(TVelmMain& window) : w_(window) {}
 
+    void setFrameInterval(std::chrono::milliseconds interval) { frameInterval_ = interval; }
+
     void progressText(const std::string& text) override {
         const QString shown = fromStd(text);
         if (w_.lbOpenProgressText->caption() == shown) return;
         w_.lbOpenProgressText->setCaption(shown);
+        if (!visible_) return;
         w_.lbOpenProgressText->repaint();
+        // The bars and the gauge are brought level with the text.
+        applyPending(true);
+        lastDraw_ = Clock::now();
     }
-    void playerBar(std::int64_t range, std::int64_t position) override { moveBar(w_.pbOpenPlProgress, range, position); }
-    void teamBar(std::int64_t range, std::int64_t position) override { moveBar(w_.pbOpenTmProgress, range, position); }
+    void playerBar(std::int64_t range, std::int64_t position) override {
+        step(pending_.Player, playerScale_.at(range, position));
+    }
+    void teamBar(std::int64_t range, std::int64_t position) override {
+        step(pending_.Team, teamScale_.at(range, position));
+    }
+    void gauge(int percent) override { step(pending_.Gauge, percent); }
     void showProgress(bool shown) override {
+        visible_ = shown;
+        if (shown) pending_.Gauge = 0;  // the gauge starts again from 0
+        applyPending(false);  // hidden or about to be drawn whole: no paint of their own
         for (QWidget* control : controls()) control->setVisible(shown);
-        // The page behind paints the controls, or the place they leave.
-        w_.tsVelmPage[2]->repaint();
-    }
-    void gauge(int percent) override {
-        if (percent == gauge_) return;
-        gauge_ = percent;
-        w_.lbOpenPercent->setCaption(QString::number(percent) + QLatin1Char('%'));
-        if (w_.lbOpenPercent->isVisible()) w_.lbOpenPercent->repaint();
+        // The page paints the controls, or the place they leave.
+        QRect area;
+        for (QWidget* control : controls()) area |= control->geometry();
+        w_.tsVelmPage[2]->repaint(area);
+        lastDraw_ = Clock::now();
     }
     void busy(bool busy) override {
         busy_ = busy;
@@ -140,8 +157,8 @@ public:
         } else {
             QApplication::restoreOverrideCursor();
         }
+        // Painted with the progress as loading starts, by the event loop after.
         w_.bnOpenCancel->setEnabled(!busy);
-        w_.bnOpenCancel->repaint();
     }
     void errorBox(std::string_view title, std::string_view text) override {
         // The box is the system's own and shows the normal pointer, though
@@ -152,20 +169,81 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    struct Steps {
+        int Player = 0;
+        int Team = 0;
+        int Gauge = 0;
+        friend bool operator==(const Steps&, const Steps&) = default;
+    };
+
     std::array<QWidget*, 4> controls() const {
         return {w_.lbOpenProgressText, w_.pbOpenPlProgress, w_.pbOpenTmProgress, w_.lbOpenPercent};
     }
-    static void moveBar(QProgressBar* bar, std::int64_t range, std::int64_t position) {
-        const std::int64_t clamped = std::clamp<std::int64_t>(position, 0, std::max<std::int64_t>(range, 0));
-        const int step = range > 0 ? static_cast<int>(clamped * 100 / range) : 0;
-        if (bar->value() == step) return;
+    // The step (0..100) a bar of `range` shows at a position. Positions come
+    // one record at a time, so the span of the current step is kept and
+    // only a position outside it is divided out.
+    struct BarScale {
+        std::int64_t Range = -1;
+        std::int64_t Low = 0;   // the current step's positions: Low <= p < High
+        std::int64_t High = 0;
+        int Step = 0;
+
+        int at(std::int64_t range, std::int64_t position) {
+            if (range == Range && position >= Low && position < High) return Step;
+            Range = range;
+            const std::int64_t clamped = std::clamp<std::int64_t>(position, 0, std::max<std::int64_t>(range, 0));
+            Step = range > 0 ? static_cast<int>(clamped * 100 / range) : 0;
+            Low = range > 0 ? (Step * range + 99) / 100 : 0;
+            High = range > 0 && Step < 100 ? ((Step + 1) * range + 99) / 100 : Low;
+            return Step;
+        }
+    };
+
+    // Most records leave every step as it was: only a new step is looked at.
+    void step(int& pending, int value) {
+        if (pending == value) return;
+        pending = value;
+        drawWhenDue();
+    }
+
+    void drawWhenDue() {
+        if (pending_ == shown_ || !visible_) return;
+        const Clock::time_point now = Clock::now();
+        if (now - lastDraw_ < frameInterval_) return;
+        applyPending(true);
+        lastDraw_ = now;
+    }
+
+    // Puts the pending steps into the controls; with `paint`, paints each
+    // control whose step changed.
+    void applyPending(bool paint) {
+        if (pending_.Player != shown_.Player) setBar(w_.pbOpenPlProgress, pending_.Player, paint);
+        if (pending_.Team != shown_.Team) setBar(w_.pbOpenTmProgress, pending_.Team, paint);
+        if (pending_.Gauge != shown_.Gauge) {
+            w_.lbOpenPercent->setCaption(QString::number(pending_.Gauge) + QLatin1Char('%'));
+            if (paint) w_.lbOpenPercent->repaint();
+        }
+        shown_ = pending_;
+    }
+    static void setBar(QProgressBar* bar, int step, bool paint) {
+        // A progress bar paints itself on some changes of its value; here it
+        // is painted once, when due.
+        bar->setUpdatesEnabled(false);
         bar->setValue(step);
-        if (bar->isVisible()) bar->repaint();
+        bar->setUpdatesEnabled(true);
+        if (paint) bar->repaint();
     }
 
     TVelmMain& w_;
-    int gauge_ = -1;
+    BarScale playerScale_;
+    BarScale teamScale_;
+    Steps pending_;
+    Steps shown_;
+    bool visible_ = false;
     bool busy_ = false;
+    Clock::time_point lastDraw_;
+    std::chrono::milliseconds frameInterval_{16};
 };
 
 // ---------------------------------------------------------------------------
@@ -192,6 +270,10 @@ TVelmMain::TVelmMain(SettingsStore& store, std::optional<std::string> gameFolder
 
 TVelmMain::~TVelmMain() { formDestroy(); }
 
+void TVelmMain::setProgressFrameInterval(std::chrono::milliseconds interval) {
+    openProgress_->setFrameInterval(interval);
+}
+
 void TVelmMain::buildFrame() {
     pnVelmBorder = place(new TExtPanel(this), "pnVelmBorder", kBorderPanelPlace);
     pnVelmBorder->setBevelInner(BevelCut::bvLowered);
@@ -204,6 +286,9 @@ void TVelmMain::buildFrame() {
     for (int i = 0; i < kPageCount; ++i) {
         tsVelmPage[static_cast<std::size_t>(i)] = new QWidget;
         tsVelmPage[static_cast<std::size_t>(i)]->setObjectName(QLatin1String(kPageNames[i]));
+        // A page paints its own face, so a control painted on it at once
+        // does not make the frames behind it paint too.
+        tsVelmPage[static_cast<std::size_t>(i)]->setAutoFillBackground(true);
         pcVelm->addWidget(tsVelmPage[static_cast<std::size_t>(i)]);
     }
     bnExit = makeButton(this, "bnExit", QStringLiteral("E&XIT"), kExitPlace);
@@ -265,9 +350,13 @@ void TVelmMain::buildPage3() {
     lbOpenProgressText->setBorderStyle(LabelBorder::lbsEtched);
     lbOpenProgressText->setButtonLayout(ButtonLayout::blLeft);
     lbOpenProgressText->setMargin(4);
+    // The bars are drawn as the classic system draws them: a row of blocks.
+    QStyle* blocks = QStyleFactory::create(QStringLiteral("Windows"));
+    if (blocks != nullptr) blocks->setParent(this);
     for (auto [bar, name, rect] : {std::tuple{&pbOpenPlProgress, "pbOpenPlProgress", kPlayerBarPlace},
                                    std::tuple{&pbOpenTmProgress, "pbOpenTmProgress", kTeamBarPlace}}) {
         *bar = place(new QProgressBar(page), name, rect);
+        if (blocks != nullptr) (*bar)->setStyle(blocks);
         (*bar)->setRange(0, 100);
         (*bar)->setValue(0);
         (*bar)->setTextVisible(false);

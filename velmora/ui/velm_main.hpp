@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,6 +64,10 @@ public:
 
     // The seam for every modal box; the default shows a real message box.
     void setMessageShower(MessageShower shower) { showMessage_ = std::move(shower); }
+
+    // The shortest time between two paints of the load's bars and gauge
+    // (16 ms, a frame of the screen, unless set); 0 paints every step.
+    void setProgressFrameInterval(std::chrono::milliseconds interval);
 
     // --- operations -------------------------------------------------------
     // Makes page 1..7 current.

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -73,6 +74,7 @@ protected:
     // The window over this test's own settings file, which holds `folder`
     // as the stored CM2 folder when one is given.
     TVelmMain& open(const std::optional<fs::path>& stored, std::optional<std::string> given = std::nullopt) {
+        window_.reset();  // a window of an earlier round stores into its own store first
         store_ = std::make_unique<QSettingsStore>(QString::fromStdString((scratch_ / "velmora.ini").string()),
                                                   QSettings::IniFormat);
         if (stored) {
@@ -191,49 +193,63 @@ TEST_F(VelmMainTest, StartOpenAndASlotShowTheRememberedRecordOnItsPage) {
     }
 }
 
+// Counts the paints of the Open page's progress controls while a slot loads,
+// and whether each came while the opening was busy.
+struct PaintCounter : QObject {
+    std::map<QObject*, int> paints;
+    bool busyWhilePainting = true;
+    QWidget* cancel = nullptr;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints[watched];
+            const QCursor* cursor = QApplication::overrideCursor();
+            busyWhilePainting =
+                busyWhilePainting && cursor != nullptr && cursor->shape() == Qt::WaitCursor && !cancel->isEnabled();
+        }
+        return false;
+    }
+};
+
 TEST_F(VelmMainTest, ProgressIsDrawnOnlyWhenWhatAControlShowsChanges) {
     // 3000 players and 120 teams: each bar and the gauge pass 101 values.
     TempDir big;
     ASSERT_TRUE(writeDemoFolder(big.path(), {1, 3000, 120, 9}));
-    TVelmMain& w = open(std::nullopt, big.path().string());
-    click("bnOpen");
+    struct Case {
+        std::chrono::milliseconds FrameInterval;
+        int AtLeast;  // paints of each bar and of the gauge
+        int AtMost;
+    };
+    // Every step drawn: each of the 101 values once, and once more as the
+    // controls are shown. With a frame of time between paints, a load this
+    // short draws the controls as they appear and hardly more.
+    for (const Case c : {Case{std::chrono::milliseconds(0), 50, 102}, Case{std::chrono::milliseconds(10000), 1, 2}}) {
+        SCOPED_TRACE(c.FrameInterval.count());
+        TVelmMain& w = open(std::nullopt, big.path().string());
+        w.setProgressFrameInterval(c.FrameInterval);
+        click("bnOpen");
+        QCoreApplication::processEvents();  // the Open page as the user sees it
 
-    struct PaintCounter : QObject {
-        std::map<QObject*, int> paints;
-        bool busyWhilePainting = true;
-        QWidget* cancel = nullptr;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Paint) {
-                ++paints[watched];
-                const QCursor* cursor = QApplication::overrideCursor();
-                busyWhilePainting = busyWhilePainting && cursor != nullptr &&
-                                    cursor->shape() == Qt::WaitCursor && !cancel->isEnabled();
-            }
-            return false;
+        PaintCounter counter;
+        counter.cancel = button("bnOpenCancel");
+        QWidget* percent = child<TExtendedLabel>("lbOpenPercent");
+        QWidget* playerBar = child<QProgressBar>("pbOpenPlProgress");
+        QWidget* teamBar = child<QProgressBar>("pbOpenTmProgress");
+        QWidget* text = child<TExtLabel>("lbOpenProgressText");
+        for (QWidget* control : {percent, playerBar, teamBar, text}) control->installEventFilter(&counter);
+        clickSlot(1);
+        for (QWidget* control : {percent, playerBar, teamBar, text}) control->removeEventFilter(&counter);
+        ASSERT_EQ(w.currentPage(), 5);
+
+        // Drawn while the load ran, with the wait cursor up and Cancel disabled.
+        EXPECT_TRUE(counter.busyWhilePainting);
+        for (QWidget* control : {percent, playerBar, teamBar}) {
+            EXPECT_GE(counter.paints[control], c.AtLeast) << control->objectName().toStdString();
+            EXPECT_LE(counter.paints[control], c.AtMost) << control->objectName().toStdString();
         }
-    } counter;
-    counter.cancel = button("bnOpenCancel");
-    QWidget* percent = child<TExtendedLabel>("lbOpenPercent");
-    QWidget* playerBar = child<QProgressBar>("pbOpenPlProgress");
-    QWidget* teamBar = child<QProgressBar>("pbOpenTmProgress");
-    QWidget* text = child<TExtLabel>("lbOpenProgressText");
-    for (QWidget* control : {percent, playerBar, teamBar, text}) control->installEventFilter(&counter);
-
-    clickSlot(1);
-    ASSERT_EQ(w.currentPage(), 5);
-    for (QWidget* control : {percent, playerBar, teamBar, text}) control->removeEventFilter(&counter);
-
-    // Drawn while the load ran, with the wait cursor up and Cancel disabled...
-    EXPECT_TRUE(counter.busyWhilePainting);
-    EXPECT_GE(counter.paints[percent], 50);
-    EXPECT_GE(counter.paints[playerBar], 50);
-    EXPECT_GE(counter.paints[teamBar], 50);
-    // ...but never more often than what they show changes (each of the 101
-    // values once, and once more for the page drawn as they are shown).
-    EXPECT_LE(counter.paints[percent], 103);
-    EXPECT_LE(counter.paints[playerBar], 103);
-    EXPECT_LE(counter.paints[teamBar], 103);
-    EXPECT_LE(counter.paints[text], 4);
+        // Shown, then each of its two texts.
+        EXPECT_LE(counter.paints[text], 3);
+        EXPECT_EQ(child<TExtendedLabel>("lbOpenPercent")->caption(), QStringLiteral("100%"));
+    }
 }
 
 TEST_F(VelmMainTest, CancelAndEscapeLeadBackToTheFirstPage) {
