@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the suite and starts the main program.
-# Velmora opens on a synthetic demo game folder made by velmora-cli demo;
-# until Velmora's window exists, Olvassi starts instead.
+# Installs what is missing, builds the suite and starts Velmora on a
+# synthetic demo game folder (made once by velmora-cli demo in
+# $DEMO_DIR, by default ~/velmora-demo). Arguments go to Velmora, e.g.
+# --slot 1 to open the first slot at once.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 bash "$root/bootstrap.sh"
 bash "$root/scripts/build.sh"
-if [ -x "$build/velmora/velmora" ]; then
-  demo="${DEMO_DIR:-$HOME/velmora-demo}"
-  [ -d "$demo" ] || "$build/velmora/velmora-cli" demo "$demo"
-  exec "$build/velmora/velmora" --game "$demo" "$@"
-fi
-exec "$build/olvassi/olvassi" "$@"
+demo="${DEMO_DIR:-$HOME/velmora-demo}"
+[ -d "$demo" ] || "$build/velmora/velmora-cli" demo "$demo"
+exec "$build/velmora/velmora" --game "$demo" "$@"
