@@ -38,6 +38,7 @@ public:
     ControlColour() = default;  // none
     ControlColour(QPalette::ColorRole role) : kind_(Kind::System), role_(role) {}  // NOLINT: implicit on purpose
     ControlColour(const QColor& colour) : kind_(Kind::Fixed), colour_(colour) {}  // NOLINT: implicit on purpose
+    ControlColour(Qt::GlobalColor colour) : ControlColour(QColor(colour)) {}      // NOLINT: implicit on purpose
 
     [[nodiscard]] static ControlColour none() { return {}; }
 

@@ -125,17 +125,21 @@ TEST(ExtendedButton, SecondPressOfADoubleClickArrivesFlaggedDouble) {
 TEST(ExtendedButton, FramedStylesTellTheirStatesApart) {
     struct Case {
         ButtonStyle style;
+        bool focused;  // the focus frame while hot
         bool hotDiffers;
     };
-    for (const Case c : {Case{ButtonStyle::bsWin31, false}, Case{ButtonStyle::bsWin95, false},
-                         Case{ButtonStyle::bsFlat, true}}) {
-        SCOPED_TRACE(static_cast<int>(c.style));
+    for (const Case c : {Case{ButtonStyle::bsWin31, false, false}, Case{ButtonStyle::bsWin95, false, false},
+                         Case{ButtonStyle::bsWin95, true, true}, Case{ButtonStyle::bsFlat, false, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.style) * 10 + int(c.focused));
         ShownWindow window;
         auto* button = new TExtendedButton(window.get());
         button->setGeometry(10, 10, 120, 26);
         button->setCaption("UPDATE");
         button->setButtonStyle(c.style);
+        button->setFocused(c.focused);
         window.show();
+        // Without the keyboard focus, whose frame shows in every state.
+        button->clearFocus();
         const QImage normal = drawn(button);
         QTest::mouseMove(button, QPoint(20, 10));
         const QImage hot = drawn(button);
@@ -247,10 +251,8 @@ TEST(Pictures, RemappedColoursAreNeverReplacedAgain) {
 
 TEST(ExtendedButton, PictureColoursMapToThePalette) {
     ShownWindow window;
-    QPalette colours = window.get()->palette();
-    colours.setColor(QPalette::Button, QColor(10, 200, 30));
-    colours.setColor(QPalette::Shadow, QColor(1, 2, 3));
-    window.get()->setPalette(colours);
+    window.setColour(QPalette::Button, QColor(10, 200, 30));
+    window.setColour(QPalette::Shadow, QColor(1, 2, 3));
     auto* button = new TExtendedButton(window.get());
     QImage picture(2, 1, QImage::Format_RGB32);
     picture.setPixelColor(0, 0, QColor(192, 192, 192));

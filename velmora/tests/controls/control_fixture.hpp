@@ -23,6 +23,13 @@ public:
 
     [[nodiscard]] QWidget* get() const { return window_.get(); }
 
+    // Sets one colour of the window's palette, which its controls inherit.
+    void setColour(QPalette::ColorRole role, const QColor& colour) {
+        QPalette colours = window_->palette();
+        colours.setColor(role, colour);
+        window_->setPalette(colours);
+    }
+
     // Shows the window and makes it active, so that shortcuts and the
     // pointer's enter and leave reach its controls.
     void show() {

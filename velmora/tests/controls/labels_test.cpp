@@ -31,10 +31,8 @@ TExtLabel* valueCell(QWidget* parent) {
 
 TEST(ExtLabel, ValueCellFillsWithTheHighlightWhileThePointerIsOverIt) {
     ShownWindow window;
-    QPalette colours = window.get()->palette();
-    colours.setColor(QPalette::Window, QColor(200, 200, 200));
-    colours.setColor(QPalette::Highlight, QColor(0, 0, 128));
-    window.get()->setPalette(colours);
+    window.setColour(QPalette::Window, QColor(200, 200, 200));
+    window.setColour(QPalette::Highlight, QColor(0, 0, 128));
     TExtLabel* cell = valueCell(window.get());
     window.show();
 
@@ -61,10 +59,8 @@ TEST(ExtLabel, ValueCellFillsWithTheHighlightWhileThePointerIsOverIt) {
 
 TEST(ExtLabel, BlendFillsEverySecondPixelAlternatingPerRow) {
     ShownWindow window;
-    QPalette colours = window.get()->palette();
-    colours.setColor(QPalette::Window, QColor(200, 200, 200));
-    colours.setColor(QPalette::Light, QColor(255, 255, 255));
-    window.get()->setPalette(colours);
+    window.setColour(QPalette::Window, QColor(200, 200, 200));
+    window.setColour(QPalette::Light, QColor(255, 255, 255));
     auto* caption = new TExtLabel(window.get());
     caption->setGeometry(20, 20, 40, 20);
     caption->setBackground(LabelBackground::bgsBlend);
