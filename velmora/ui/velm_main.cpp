@@ -442,7 +442,9 @@ void TVelmMain::formCreate(const std::optional<std::string>& gameFolder) {
     // 8. The version.
     lbProgramVersion->setCaption(QLatin1String(kVersionLabel));
     lbProgramVersion->setFontColor(QPalette::ButtonText);
-    // 9. The indexes start empty (they are the session's).
+    // 9. The indexes start empty: they are the session's.
+
+    // In the middle of the screen (again once the frame is known).
     centreOnScreen();
 }
 
