@@ -22,8 +22,17 @@ if [ -x "$build/tarnique/tarnique-cli" ] && [ -f "$root/docs/tarnique-example.de
   shoot tarnique --block "$tmp/example.blk"
 fi
 if [ -x "$build/velmora/velmora" ]; then
+  # Velmora on a demo folder, with settings and a single-instance guard of
+  # its own, so that neither the user's settings nor a running copy matter:
+  # page 1 as it starts, and the Open page after slot 1 was opened.
   tmp2="$(mktemp -d)"
+  mkdir -m 700 "$tmp2/run"
   "$build/velmora/velmora-cli" demo "$tmp2/game" >/dev/null
-  shoot velmora --game "$tmp2/game"
+  VELMORA_SETTINGS="$tmp2/settings.ini" XDG_RUNTIME_DIR="$tmp2/run" \
+    "$build/velmora/velmora" --game "$tmp2/game" --screenshot "$root/docs/velmora-page1.png"
+  echo "docs/velmora-page1.png"
+  VELMORA_SETTINGS="$tmp2/settings.ini" XDG_RUNTIME_DIR="$tmp2/run" \
+    "$build/velmora/velmora" --game "$tmp2/game" --slot 1 --page 3 --screenshot "$root/docs/velmora-page3.png"
+  echo "docs/velmora-page3.png"
   rm -rf "$tmp2"
 fi

@@ -1,0 +1,96 @@
+// Opening a slot of 40,000 players and 3,000 teams through the main window,
+// whose Open page draws the progress text, the two bars and the gauge while
+// the slot loads (offscreen, the real controls painting), beside the same
+// opening without a window. The files are written once and read warm.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "model/demo_folder.hpp"
+#include "model/session.hpp"
+#include "platform/qsettings_store.hpp"
+#include "temp_dir.hpp"
+#include "ui/velm_main.hpp"
+
+namespace {
+
+using namespace velmora;
+
+constexpr int kPlayers = 40000;
+constexpr int kTeams = 3000;
+
+struct BigSlot {
+    testsupport::TempDir dir;
+    std::string folder;
+    BigSlot() {
+        if (!writeDemoFolder(dir.path() / "game", {1, kPlayers, kTeams, 1})) std::abort();
+        folder = normaliseFolder((dir.path() / "game").string());
+    }
+};
+
+BigSlot& bigSlot() {
+    static BigSlot slot;
+    return slot;
+}
+
+void BM_OpenSlotThroughTheWindow(benchmark::State& state) {
+    BigSlot& slot = bigSlot();
+    QSettingsStore store(QString::fromStdString((slot.dir.path() / "velmora.ini").string()), QSettings::IniFormat);
+    TVelmMain window(store, slot.folder);
+    window.setMessageShower([](QMessageBox::Icon, const QString&, const QString&) {});
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("the window was not shown");
+        return;
+    }
+    for (auto _ : state) {
+        // Each round opens the slot afresh from the Open page, drawn as the
+        // user sees it before a slot button is clicked.
+        state.PauseTiming();
+        window.showPage(3);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        if (!window.openSlot(1) || window.currentPage() != 5 || window.session().PlayerIndex.size() != kPlayers) {
+            state.SkipWithError("the slot did not open");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * (kPlayers + kTeams));
+}
+BENCHMARK(BM_OpenSlotThroughTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenSlotWithoutAWindow(benchmark::State& state) {
+    BigSlot& slot = bigSlot();
+    for (auto _ : state) {
+        TSettings settings;
+        Session session(settings, slot.folder);
+        LoadObserver quiet;
+        if (!session.openSlot(1, quiet) || session.PlayerIndex.size() != kPlayers) {
+            state.SkipWithError("the slot did not open");
+            return;
+        }
+        benchmark::DoNotOptimize(session.PlayerIndex.data());
+    }
+    state.SetItemsProcessed(state.iterations() * (kPlayers + kTeams));
+}
+BENCHMARK(BM_OpenSlotWithoutAWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    testsupport::TempDir config;
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

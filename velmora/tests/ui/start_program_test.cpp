@@ -1,0 +1,144 @@
+// The program's options, and the single-instance guard with the built
+// program run as separate processes on the offscreen platform.
+
+#include "ui/start_program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/demo_folder.hpp"
+#include "temp_dir.hpp"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ProgramOptions, AreReadOrRefusedWithAReason) {
+    struct Case {
+        QStringList Arguments;
+        bool Accepted;
+        std::optional<std::string> Game;
+        std::optional<int> Slot;
+        std::optional<QString> Screenshot;
+        std::optional<int> Page;
+    };
+    const std::vector<Case> cases = {
+        {{}, true, {}, {}, {}, {}},
+        {{"--game", "/games/cm2", "--slot", "7"}, true, "/games/cm2", 7, {}, {}},
+        {{"--screenshot", "a.png", "--page", "3", "--slot", "1"}, true, {}, 1, "a.png", 3},
+        {{"--slot", "0"}, false, {}, {}, {}, {}},
+        {{"--slot", "8"}, false, {}, {}, {}, {}},
+        {{"--slot", "two"}, false, {}, {}, {}, {}},
+        {{"--page", "3"}, false, {}, {}, {}, {}},  // a page only goes with a picture
+        {{"--screenshot", "a.png", "--page", "8"}, false, {}, {}, {}, {}},
+        {{"--game"}, false, {}, {}, {}, {}},
+        {{"slots"}, false, {}, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        const ParsedOptions parsed = parseProgramOptions(c.Arguments);
+        ASSERT_EQ(parsed.Options.has_value(), c.Accepted);
+        if (!c.Accepted) {
+            EXPECT_FALSE(parsed.Error.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(parsed.Options->GameFolder, c.Game);
+        EXPECT_EQ(parsed.Options->Slot, c.Slot);
+        EXPECT_EQ(parsed.Options->Screenshot, c.Screenshot);
+        EXPECT_EQ(parsed.Options->Page, c.Page);
+    }
+}
+
+// Copies of the program sharing one runtime folder (where the guard lives)
+// and one settings file, on the offscreen platform.
+class ProgramCopies : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(dir_ / "run");
+        fs::permissions(dir_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+        ASSERT_TRUE(writeDemoFolder(dir_ / "game", {1, 60, 12, 3}));
+        env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
+        env_.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        env_.insert(QStringLiteral("VELMORA_SETTINGS"), path("settings.ini"));
+    }
+
+    QString path(const char* name) const { return QString::fromStdString((dir_ / name).string()); }
+    QString lockFile() const { return path("run") + QStringLiteral("/VELMORAINSTANCE.lock"); }
+
+    std::unique_ptr<QProcess> start(const QStringList& arguments) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env_);
+        process->start(QStringLiteral(VELMORA_PROGRAM), arguments);
+        EXPECT_TRUE(process->waitForStarted());
+        return process;
+    }
+
+    // A copy that shows its window and waits, holding the guard.
+    std::unique_ptr<QProcess> startWaitingCopy() {
+        auto first = start({QStringLiteral("--game"), path("game")});
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(lockFile()); }, 10000));
+        return first;
+    }
+
+    // An unattended copy: it saves a picture and ends, or reports on stderr.
+    struct Outcome {
+        int ExitCode;
+        QString Errors;
+    };
+    Outcome runPictureCopy(const char* picture) {
+        auto copy = start({QStringLiteral("--game"), path("game"), QStringLiteral("--screenshot"), path(picture)});
+        EXPECT_TRUE(copy->waitForFinished(20000));
+        return {copy->exitStatus() == QProcess::NormalExit ? copy->exitCode() : -1,
+                QString::fromLocal8Bit(copy->readAllStandardError())};
+    }
+
+    testsupport::TempDir tmp_;
+    fs::path dir_ = tmp_.path();
+    QProcessEnvironment env_ = QProcessEnvironment::systemEnvironment();
+};
+
+TEST_F(ProgramCopies, ASecondCopyEndsWithTheMessageWhileTheFirstRuns) {
+    auto first = startWaitingCopy();
+
+    const Outcome second = runPictureCopy("second.png");
+    EXPECT_EQ(second.ExitCode, 1);
+    // Titled with the program file's name: the title is not set yet.
+    EXPECT_TRUE(second.Errors.contains(QStringLiteral(
+        "velmora: Another editor has already running. \nTo avoid data lost, this program will be terminated.")))
+        << second.Errors.toStdString();
+    EXPECT_FALSE(QFile::exists(path("second.png")));  // it never made a window
+
+    // The first copy is unaffected and still holds the guard.
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_TRUE(QFile::exists(lockFile()));
+    first->terminate();
+    EXPECT_TRUE(first->waitForFinished(10000));
+    // Ended normally, it released the guard: the next copy runs.
+    EXPECT_FALSE(QFile::exists(lockFile()));
+    EXPECT_EQ(runPictureCopy("third.png").ExitCode, 0);
+}
+
+TEST_F(ProgramCopies, TheGuardOfAKilledCopyDoesNotBlockTheNext) {
+    auto first = startWaitingCopy();
+    first->kill();
+    ASSERT_TRUE(first->waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(lockFile()));  // left behind
+
+    const Outcome next = runPictureCopy("next.png");
+    EXPECT_EQ(next.ExitCode, 0) << next.Errors.toStdString();
+    EXPECT_TRUE(QFile::exists(path("next.png")));
+    EXPECT_FALSE(QFile::exists(lockFile()));  // taken over and released at its end
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,30 @@
+#include "ui/instance_guard.hpp"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace velmora {
+
+InstanceGuard::InstanceGuard(const QString& lockPath) {
+    if (lockPath.isEmpty()) return;
+    lock_ = std::make_unique<QLockFile>(lockPath);
+    // Stale only when the process that wrote the lock is gone (or its number
+    // now belongs to another program): a copy that runs for days keeps it.
+    lock_->setStaleLockTime(0);
+    if (lock_->tryLock(0)) {
+        state_ = State::Held;
+        return;
+    }
+    state_ = lock_->error() == QLockFile::LockFailedError ? State::AlreadyRunning : State::Unavailable;
+    lock_.reset();
+}
+
+InstanceGuard::~InstanceGuard() = default;  // QLockFile unlocks and removes its file
+
+QString InstanceGuard::defaultLockPath() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) return {};
+    return QDir(folder).filePath(QLatin1String(kInstanceObjectName) + QLatin1String(".lock"));
+}
+
+}  // namespace velmora

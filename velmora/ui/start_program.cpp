@@ -1,0 +1,220 @@
+#include "ui/start_program.hpp"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "platform/qsettings_store.hpp"
+#include "ui/instance_guard.hpp"
+#include "ui/velm_main.hpp"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kUsage = "usage: velmora [--game DIR] [--slot N] [--screenshot PATH [--page N]]\n";
+
+// An error that leaves an event handler is reported here and the event loop
+// goes on with the next event; the operation that raised it stays abandoned.
+class VelmApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    std::function<void(const QString&)> ErrorReport;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            report(QString::fromLocal8Bit(error.what()));
+        } catch (...) {
+            report(QStringLiteral("An unknown error stopped the operation."));
+        }
+        return false;
+    }
+
+private:
+    void report(const QString& text) {
+        if (ErrorReport) {
+            ErrorReport(text);
+        } else {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(text));
+        }
+    }
+};
+
+// Message boxes of an unattended run: written to standard error.
+void messageToStandardError(QMessageBox::Icon, const QString& title, const QString& text) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+}
+
+QString boxText(std::string_view text) {
+    QString out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+std::optional<int> numberIn(const QString& text, int low, int high) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+std::unique_ptr<QSettingsStore> programSettingsStore() {
+    if (const char* file = std::getenv("VELMORA_SETTINGS"); file != nullptr && *file != '\0')
+        return std::make_unique<QSettingsStore>(QString::fromLocal8Bit(file), QSettings::IniFormat);
+    return std::make_unique<QSettingsStore>();
+}
+
+// Open, then the slot's button, as the user would; false (with the reason
+// on standard error) when the folder or the slot does not allow it.
+bool openStartSlot(TVelmMain& window, int slot) {
+    const GameFolder& folder = window.gameFolder();
+    if (folder.GamePath.empty()) {
+        std::fprintf(stderr, "velmora: the CM2 folder is not a game folder; slot %d was not opened\n", slot);
+        return false;
+    }
+    if (!slotSelectable(folder, slot)) {
+        std::fprintf(stderr, "velmora: %s holds %d slot(s); slot %d was not opened\n", folder.GamePath.c_str(),
+                     folder.SlotCount, slot);
+        return false;
+    }
+    window.showPage(3);
+    return window.openSlot(slot);
+}
+
+// A request from the system to end (SIGTERM, SIGINT, SIGHUP) closes the
+// window as its close box would, so that the run state is stored and the
+// guard released. The signal handler may only write to a descriptor; the
+// event loop reads it.
+class TerminationRequests {
+public:
+    explicit TerminationRequests(QWidget& window) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_) != 0) return;
+        writeEnd() = fds_[0];
+        notifier_ = std::make_unique<QSocketNotifier>(fds_[1], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, &window, [this, &window] {
+            char byte = 0;
+            if (::read(fds_[1], &byte, 1) == 1) window.close();
+        });
+        struct sigaction action {};
+        action.sa_handler = &TerminationRequests::handle;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    }
+    ~TerminationRequests() {
+        if (notifier_ == nullptr) return;
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
+        writeEnd() = -1;
+        notifier_.reset();
+        ::close(fds_[0]);
+        ::close(fds_[1]);
+    }
+    TerminationRequests(const TerminationRequests&) = delete;
+    TerminationRequests& operator=(const TerminationRequests&) = delete;
+
+private:
+    // The one place a signal handler can reach: the descriptor to write to.
+    static int& writeEnd() {
+        static int fd = -1;
+        return fd;
+    }
+    static void handle(int) {
+        const char byte = 1;
+        if (writeEnd() >= 0) (void)!::write(writeEnd(), &byte, 1);
+    }
+
+    int fds_[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace
+
+ParsedOptions parseProgramOptions(const QStringList& arguments) {
+    ProgramOptions options;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& option = arguments[i];
+        const bool known = option == QLatin1String("--game") || option == QLatin1String("--slot") ||
+                           option == QLatin1String("--screenshot") || option == QLatin1String("--page");
+        if (!known) return {std::nullopt, QStringLiteral("unknown argument ") + option};
+        if (i + 1 >= arguments.size()) return {std::nullopt, option + QStringLiteral(" needs a value")};
+        const QString& value = arguments[++i];
+        if (option == QLatin1String("--game")) {
+            options.GameFolder = value.toStdString();
+        } else if (option == QLatin1String("--slot")) {
+            options.Slot = numberIn(value, 1, kSlotButtonCount);
+            if (!options.Slot) return {std::nullopt, QStringLiteral("--slot takes a slot from 1 to 7")};
+        } else if (option == QLatin1String("--screenshot")) {
+            options.Screenshot = value;
+        } else {
+            options.Page = numberIn(value, 1, TVelmMain::kPageCount);
+            if (!options.Page) return {std::nullopt, QStringLiteral("--page takes a page from 1 to 7")};
+        }
+    }
+    if (options.Page && !options.Screenshot) return {std::nullopt, QStringLiteral("--page goes with --screenshot")};
+    return {options, QString()};
+}
+
+int startProgram(int argc, char** argv) {
+    VelmApplication app(argc, argv);
+    const ParsedOptions parsed = parseProgramOptions(QApplication::arguments().mid(1));
+    if (!parsed.Options) {
+        std::fprintf(stderr, "velmora: %s\n%s", qPrintable(parsed.Error), kUsage);
+        return 2;
+    }
+    const ProgramOptions& options = *parsed.Options;
+    const bool unattended = options.Screenshot.has_value();
+
+    // 1. One editor at a time. The title is still the program file's name.
+    const InstanceGuard guard;
+    if (guard.state() == InstanceGuard::State::AlreadyRunning) {
+        const QString title = QCoreApplication::applicationName();
+        if (unattended) {
+            messageToStandardError(QMessageBox::Critical, title, boxText(kAnotherEditorText));
+        } else {
+            QMessageBox box(QMessageBox::Critical, title, boxText(kAnotherEditorText), QMessageBox::Ok);
+            box.exec();
+        }
+        return 1;
+    }
+    // 2. The application title.
+    QCoreApplication::setApplicationName(QString::fromUtf8(kProgramTitle.data(), kProgramTitle.size()));
+
+    // 3. The window and the event loop.
+    const std::unique_ptr<QSettingsStore> store = programSettingsStore();
+    TVelmMain window(*store, options.GameFolder);
+    if (unattended) window.setMessageShower(messageToStandardError);
+    app.ErrorReport = [&window](const QString& text) { window.reportError(text); };
+    const TerminationRequests termination(window);
+    window.show();
+
+    int result = 0;
+    QTimer::singleShot(0, &window, [&] {
+        const bool opened = !options.Slot || openStartSlot(window, *options.Slot);
+        if (!unattended) return;
+        if (options.Page) window.showPage(*options.Page);
+        const bool saved = window.grab().save(*options.Screenshot, "PNG");
+        if (!saved) std::fprintf(stderr, "velmora: cannot save the picture %s\n", qPrintable(*options.Screenshot));
+        result = opened && saved ? 0 : 1;
+        window.close();
+    });
+    app.exec();
+    app.ErrorReport = nullptr;
+    // 4. The guard is released as it goes out of scope.
+    return result;
+}
+
+}  // namespace velmora

@@ -1,0 +1,51 @@
+#pragma once
+// The program's entry: its options, the single-instance guard, the
+// application title, the main window and the event loop.
+//
+//   velmora [--game DIR] [--slot N] [--screenshot PATH [--page N]]
+//
+// --game DIR    check DIR as the CM2 folder for this run (the stored folder
+//               is neither used nor changed)
+// --slot N      open slot N (1..7) once the window is shown, as Open and the
+//               slot button would
+// --screenshot  save a picture of the window to PATH and end; the run is
+//               unattended, so message boxes go to standard error instead
+// --page N      with --screenshot: bring page N (1..7) to the front first
+//
+// The settings are the program's own (see platform/qsettings_store.hpp), or
+// the file named by the environment variable VELMORA_SETTINGS.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+inline constexpr std::string_view kProgramTitle = "Velmora";
+inline constexpr std::string_view kAnotherEditorText =
+    "Another editor has already running. \rTo avoid data lost, this program will be terminated.";
+
+struct ProgramOptions {
+    std::optional<std::string> GameFolder;
+    std::optional<int> Slot;
+    std::optional<QString> Screenshot;
+    std::optional<int> Page;
+};
+
+struct ParsedOptions {
+    std::optional<ProgramOptions> Options;
+    QString Error;  // why the arguments were refused
+};
+
+// The options of `arguments` (without the program's name).
+[[nodiscard]] ParsedOptions parseProgramOptions(const QStringList& arguments);
+
+// Runs the program; the value is the process's exit code: 0 after a normal
+// run or a saved picture, 1 when another copy runs or an unattended run
+// could not do what it was asked, 2 for wrong options.
+int startProgram(int argc, char** argv);
+
+}  // namespace velmora

@@ -1,0 +1,181 @@
+#pragma once
+// The editor's main window VelmMain: a fixed 700 x 500 client holding a
+// bordered page control of seven pages without tabs and the EXIT button.
+// The window owns the run state (settings, game folder, one Session) and
+// draws what the core decides: page 1 greets and leads to the setup and
+// open pages, page 3 opens one of the seven slots with visible progress,
+// pages 5 and 6 edit the player and the team shown.
+//
+// Page flow (every change is made by a button):
+//   1 -Setup-> 2 -Cancel-> 1;  1 -Open-> 3 -Cancel (Esc)-> 1;
+//   3 -slot loaded-> 5 when DefaultPage is 0, else 6;  EXIT closes from any page.
+
+#include <QMessageBox>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/game_folder.hpp"
+#include "model/session.hpp"
+#include "model/settings.hpp"
+
+class QCursor;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QStackedWidget;
+class QTabWidget;
+
+namespace velmora {
+
+class OpenPageProgress;
+class TExtendedButton;
+class TExtendedLabel;
+class TExtLabel;
+class TExtPanel;
+
+class TVelmMain : public QWidget {
+    Q_OBJECT
+public:
+    // Shows a modal message box with an OK button: (icon, title, text). The
+    // text's line breaks are already "\n".
+    using MessageShower = std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)>;
+
+    static constexpr int kClientWidth = 700;
+    static constexpr int kClientHeight = 500;
+    static constexpr int kPageCount = 7;
+
+    // Builds the window and runs its creation (FormCreate): reads the
+    // settings from `store` (which outlives the window) and checks the CM2
+    // folder. `gameFolder`, when given, is checked instead of the stored
+    // folder; it is used for this run only and never stored.
+    explicit TVelmMain(SettingsStore& store, std::optional<std::string> gameFolder = std::nullopt,
+                       QWidget* parent = nullptr);
+    // Runs FormDestroy when it has not run yet.
+    ~TVelmMain() override;
+
+    // The seam for every modal box; the default shows a real message box.
+    void setMessageShower(MessageShower shower) { showMessage_ = std::move(shower); }
+
+    // The shortest time between two paints of the load's bars and gauge
+    // (16 ms, a frame of the screen, unless set); 0 paints every step.
+    void setProgressFrameInterval(std::chrono::milliseconds interval);
+
+    // --- operations -------------------------------------------------------
+    // Makes page 1..7 current.
+    void showPage(int page);
+    [[nodiscard]] int currentPage() const;
+
+    // Checks `folder` as the CM2 folder (start-up, and the setup page's
+    // Save): Setup stays usable, Open and the slot buttons follow the
+    // folder. False, leaving the game folder and the slot buttons as they
+    // were, when the folder is not a game folder.
+    bool checkFolder(const std::string& folder);
+
+    // Opens slot 1..7 as its slot button does: wait cursor and disabled
+    // Cancel while it loads, progress on the Open page, then the first
+    // record's page, or the "Open File" error with the Open page current.
+    bool openSlot(int slot);
+
+    // Frees the run state and stores where the user was (saveRunState).
+    // Runs once; later calls do nothing.
+    void formDestroy();
+
+    // Shows an error that left an event handler (the program's top-level
+    // error report): an error box titled with the program's title.
+    void reportError(const QString& text);
+
+    // --- state ------------------------------------------------------------
+    [[nodiscard]] Session& session() { return session_; }
+    [[nodiscard]] const TSettings& settings() const { return settings_; }
+    [[nodiscard]] const GameFolder& gameFolder() const { return folder_; }
+    // How reading the settings at start-up went.
+    [[nodiscard]] const SettingsResult& settingsLoad() const { return settingsLoad_; }
+    // How storing the run state at the end went (empty before formDestroy).
+    [[nodiscard]] const std::optional<SettingsResult>& settingsSave() const { return settingsSave_; }
+    // 0 below 8 bits per pixel, 1 at 8, 2 above; measured once at creation.
+    [[nodiscard]] int ColourDepthClass() const { return colourDepthClass_; }
+    // The cursor registered under `number` (10, 11, 12); the arrow for others.
+    [[nodiscard]] QCursor registeredCursor(int number) const;
+
+protected:
+    bool event(QEvent* event) override;
+
+signals:
+    // After every folder check: whether the folder was accepted, and the
+    // game folder (empty when refused). The setup page shows it in its
+    // folder controls.
+    void folderChecked(bool valid, const QString& folder);
+
+private:
+    friend class OpenPageProgress;
+
+    void buildFrame();
+    void buildPage1();
+    void buildPage2();
+    void buildPage3();
+    void buildEditorPages();
+    TExtLabel* addPageHeader(int page, const char* name, const QString& caption);
+    void formCreate(const std::optional<std::string>& gameFolder);
+    void showRecordHeaders();
+    void centreOnScreen();
+    void showMessage(QMessageBox::Icon icon, std::string_view title, std::string_view text);
+
+    void bnSetupClick();
+    void bnOpenClick();
+    void bnOpenCancelClick();
+    void bnSetupCancelClick();
+    void bnExitClick();
+    void slotButtonClick(int slot);
+
+    SettingsStore& store_;
+    TSettings settings_;
+    GameFolder folder_;
+    Session session_;
+    SettingsResult settingsLoad_;
+    std::optional<SettingsResult> settingsSave_;
+    bool destroyed_ = false;
+    bool centred_ = false;
+    int colourDepthClass_ = 2;
+    std::map<int, QCursor> cursors_;
+    MessageShower showMessage_;
+    std::unique_ptr<OpenPageProgress> openProgress_;
+
+    // Controls, named as the window's tables name them.
+    TExtPanel* pnVelmBorder = nullptr;
+    QStackedWidget* pcVelm = nullptr;
+    std::array<QWidget*, kPageCount> tsVelmPage{};
+    TExtendedButton* bnExit = nullptr;
+    // Page 1
+    QLabel* bmLogo = nullptr;
+    TExtendedLabel* lbProgramVersion = nullptr;
+    QPlainTextEdit* mmNotes = nullptr;
+    TExtendedButton* bnSetup = nullptr;
+    TExtendedButton* bnOpen = nullptr;
+    // Page 2
+    TExtendedButton* bnSetupCancel = nullptr;
+    // Page 3
+    TExtLabel* lbOpenProgressText = nullptr;
+    QProgressBar* pbOpenPlProgress = nullptr;
+    QProgressBar* pbOpenTmProgress = nullptr;
+    TExtendedLabel* lbOpenPercent = nullptr;
+    std::array<TExtendedButton*, kSlotButtonCount> bnSlot{};
+    TExtendedButton* bnOpenCancel = nullptr;
+    // The header label of every page but the first.
+    std::vector<TExtLabel*> headers_;
+    // Pages 5 and 6
+    TExtLabel* lbPlayerHeader = nullptr;
+    TExtLabel* lbTeamHeader = nullptr;
+    QTabWidget* pcPlayerData = nullptr;
+    QTabWidget* pcTeamData = nullptr;
+};
+
+}  // namespace velmora
