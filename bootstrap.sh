@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the suite needs to build, test and
 # take screenshots. Quick when everything is already there.
+#   --fuzz  also installs what the fuzz targets need: clang with its libFuzzer
+#           and sanitizer runtimes, and llvm-symbolizer for readable reports.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev googletest libgtest-dev
           libbenchmark-dev libsqlite3-dev xvfb xauth fonts-dejavu-core)
+for arg in "$@"; do
+  case "$arg" in
+    --fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
+    *) echo "usage: bash bootstrap.sh [--fuzz]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,26 @@
 # Shared build rules for the five tools.
 
+# Instrumented builds. SUITE_SANITIZE builds every object and program with
+# AddressSanitizer (memory errors and leaks) and UndefinedBehaviorSanitizer;
+# a report aborts the program, so the test that ran it fails. A fuzz build
+# (SUITE_BUILD_FUZZERS, clang only) is sanitized the same way and adds
+# libFuzzer's coverage instrumentation; it holds the core libraries, the
+# command lines and the fuzz targets, without the windows, tests and
+# benchmarks.
+if(SUITE_BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "SUITE_BUILD_FUZZERS needs clang and libFuzzer: configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  set(SUITE_BUILD_GUI OFF)
+  set(SUITE_BUILD_TESTS OFF)
+  set(SUITE_BUILD_BENCHMARKS OFF)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+if(SUITE_SANITIZE OR SUITE_BUILD_FUZZERS)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
 # Warnings on and treated as errors for the project's own code.
 function(suite_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
@@ -63,4 +84,55 @@ function(suite_gtest name)
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# suite_fuzz_targets(LIBS libs...): the fuzz targets of the tool in the
+# current folder, one per fuzz/*_fuzz.cpp (fuzz/record_walk_fuzz.cpp of
+# velmora becomes velmora_record_walk_fuzz), and its seed writer
+# fuzz/seeds.cpp (velmora_fuzz_seeds DIR writes DIR/<target>/...).
+# In a fuzz build the targets link libFuzzer. In an ordinary build with tests
+# each target links a small main that replays the files it is given, and a
+# test per target replays the seeds, so the targets keep compiling and their
+# seeds keep running under every compiler and in the sanitizer build.
+function(suite_fuzz_targets)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  if(NOT SUITE_BUILD_FUZZERS AND NOT SUITE_BUILD_TESTS)
+    return()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  get_filename_component(tool ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(support ${PROJECT_SOURCE_DIR}/common/fuzz_support)
+  set(seeds_dir ${CMAKE_CURRENT_BINARY_DIR}/fuzz-seeds)
+
+  add_executable(${tool}_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds.cpp)
+  target_include_directories(${tool}_fuzz_seeds PRIVATE ${support})
+  target_link_libraries(${tool}_fuzz_seeds PRIVATE ${ARG_LIBS})
+  suite_warnings(${tool}_fuzz_seeds)
+  if(SUITE_BUILD_TESTS)
+    add_test(NAME ${tool}_fuzz_seeds COMMAND ${tool}_fuzz_seeds ${seeds_dir})
+    set_tests_properties(${tool}_fuzz_seeds PROPERTIES FIXTURES_SETUP ${tool}_fuzz_seeds)
+  endif()
+
+  foreach(source IN LISTS sources)
+    get_filename_component(stem ${source} NAME_WE)
+    set(name ${tool}_${stem})
+    add_executable(${name} ${source})
+    target_include_directories(${name} PRIVATE ${support})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    suite_warnings(${name})
+    if(SUITE_BUILD_FUZZERS)
+      target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    else()
+      if(NOT TARGET suite_fuzz_replay)
+        add_library(suite_fuzz_replay OBJECT ${support}/replay_main.cpp)
+        suite_warnings(suite_fuzz_replay)
+      endif()
+      target_link_libraries(${name} PRIVATE suite_fuzz_replay)
+      add_test(NAME ${name}_replays_seeds COMMAND ${name} ${seeds_dir}/${name})
+      set_tests_properties(${name}_replays_seeds PROPERTIES FIXTURES_REQUIRED ${tool}_fuzz_seeds)
+    endif()
+  endforeach()
 endfunction()
