@@ -237,6 +237,47 @@ TEST_F(TeamPageTest, FinanceCellsBalanceAndAKitArrowAreWrittenByUpdateIntoTheTea
     EXPECT_EQ(currentBalance(s.CurrentTeam), currentBalance(s.OriginalTeam));
 }
 
+TEST_F(TeamPageTest, AFailedUpdateSaysSoAndKeepsTheChangesWithUpdateEnabled) {
+    Session& s = session();
+    pressCell("lbTeamSeatCap", true);
+    const TeamData changed = s.CurrentTeam.Data;
+    // The team file is replaced behind the open slot: the write is refused.
+    const fs::path file = teamFile();
+    const testsupport::Bytes before = testsupport::readFile(file);
+    fs::copy_file(file, scratch_.path() / "copy");
+    fs::remove(file);
+    fs::copy_file(scratch_.path() / "copy", file);
+    click(page_->bnTeamUpdate);
+    EXPECT_EQ(failures_, 1);
+    EXPECT_TRUE(s.TeamChanged);
+    EXPECT_TRUE(page_->bnTeamUpdate->isEnabled());
+    EXPECT_EQ(s.CurrentTeam.Data, changed);
+    EXPECT_EQ(testsupport::readFile(file), before);
+}
+
+TEST_F(TeamPageTest, KitsShowCodesAtLowColourDepthAndTheirColoursAbove) {
+    Session& s = session();
+    set(s.CurrentTeam.Data, TeamField::HomeShirt, std::uint16_t{135});  // Red
+    set(s.CurrentTeam.Data, TeamField::HomeShorts, std::uint16_t{129});  // White
+    page_->setColourDepthClass(1);
+    page_->showKit(0);
+    EXPECT_EQ(page_->kitPanel(0)->caption(), QString::fromStdString(kitText(7, 1)));
+    EXPECT_EQ(page_->kitPanel(0)->toolTip(), QString::fromStdString(kitHint(7, 1)));
+    page_->setColourDepthClass(2);
+    page_->showKit(0);
+    EXPECT_EQ(page_->kitPanel(0)->caption(), QStringLiteral("HOME COLOR"));
+    // Previous from 133 skips the reserved colours back to 130.
+    set(s.CurrentTeam.Data, TeamField::HomeShirt, std::uint16_t{133});
+    click(page_->kitButton(0, 0));
+    EXPECT_EQ(get(s.CurrentTeam.Data, TeamField::HomeShirt), 130);
+    EXPECT_TRUE(page_->bnTeamUpdate->isEnabled());
+    // A restore press on the panel brings back the kit as read, unmarked.
+    s.TeamChanged = false;
+    QTest::mouseClick(page_->kitPanel(0), Qt::LeftButton, Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_EQ(get(s.CurrentTeam.Data, TeamField::HomeShirt), get(s.OriginalTeam.Data, TeamField::HomeShirt));
+    EXPECT_FALSE(s.TeamChanged);
+}
+
 TEST_F(TeamPageTest, PreviousAndNextAskAboutUnsavedChangesAndWriteOnlyOnYes) {
     Session& s = session();
     s.Settings.setFlag(SetupFlag::ConfirmUnsavedTeam, true);
