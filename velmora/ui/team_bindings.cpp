@@ -24,7 +24,7 @@ constexpr int kProfileX = 96, kProfileW = 120, kProfileTop = 94, kProfilePitch =
 constexpr TeamPlace profileRow(int row) { return {kProfileX, kProfileTop + row * kProfilePitch, kProfileW, kRowH}; }
 
 // Finance grid: the this-month column, one row per item, the balance below.
-constexpr int kFinanceX = 132, kFinanceW = 116, kFinanceTop = 34, kFinancePitch = 22;
+constexpr int kFinanceX = 132, kFinanceW = 116, kFinanceTop = kFinanceGridTop, kFinancePitch = kFinanceGridPitch;
 constexpr TeamPlace financeRow(int row) { return {kFinanceX, kFinanceTop + row * kFinancePitch, kFinanceW, kRowH}; }
 
 // clang-format off

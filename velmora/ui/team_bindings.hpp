@@ -29,6 +29,11 @@ struct TeamPlace {
     int X = 0, Y = 0, W = 0, H = 0;
 };
 
+// The rows of the finance grid: the first row's top and the row pitch (the
+// read-only columns and the captions line up with the this-month cells).
+inline constexpr int kFinanceGridTop = 30;
+inline constexpr int kFinanceGridPitch = 21;
+
 struct TeamBinding {
     std::string_view Control;  // the control's name
     TeamTab Tab;

@@ -38,10 +38,10 @@ constexpr QRect kUniformBevel(310, 8, 180, 252);
 constexpr int kKitPanelX = 340, kKitPanelW = 120, kKitPanelH = 96, kArrowW = 22, kArrowH = 46;
 constexpr std::array<int, 2> kKitPanelY = {32, 148};
 // Finance tab.
-constexpr int kFinanceCaptionX = 8, kFinanceCaptionW = 120, kFinanceTop = 34, kFinancePitch = 22;
+constexpr int kFinanceCaptionX = 8, kFinanceCaptionW = 120, kFinanceTop = kFinanceGridTop, kFinancePitch = kFinanceGridPitch;
 constexpr std::array<int, 3> kFinanceColumnX = {132, 250, 368};
 constexpr int kFinanceColumnW = 116, kFinanceHeaderY = 10;
-constexpr QRect kFinanceResetPlace(132, 250, 234, 24);
+constexpr QRect kFinanceResetPlace(132, 244, 234, 22);
 // Squad tab.
 constexpr QRect kSquadCaption(16, 8, 120, 18), kSquadTotal(180, 8, 46, 18), kSquadList(16, 28, 210, 174);
 constexpr QRect kSquadReview(16, 208, 210, 26), kRecruitPlace(238, 100, 24, 30);
