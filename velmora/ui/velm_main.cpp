@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kEditionText = "Season 97/98 (16MB)";
 constexpr const char* kVersionLabel = "Version 2.0 beta";
-constexpr int kLineHeight = 13;        // the window font
+constexpr int kLineHeight = kDesignFontPixels;  // the window font
 constexpr int kHeaderLineHeight = 17;  // page headers, bold
 
 // Places on a page (pages are 656 x 416).
@@ -433,7 +433,11 @@ void TVelmMain::formCreate(const std::optional<std::string>& gameFolder) {
     bmLogo->setPixmap(QPixmap::fromImage(recolourToSystem(drawLogo(bmLogo->size()), SystemColours::of(palette()))));
     // 5. The window font: the system's message font where there is one.
     QFont font = designFont(kLineHeight);
-    if (const auto family = systemMessageFontFamily()) font = withFamily(font, *family, kLineHeight);
+    const auto face = readMessageFont([]() -> std::optional<std::string> {
+        if (const auto family = systemMessageFontFamily()) return family->toStdString();
+        return std::nullopt;
+    });
+    if (face) font = withFamily(font, QString::fromStdString(*face), kLineHeight);
     setFont(font);
     QFont headerFont = font;
     headerFont.setBold(true);
@@ -447,7 +451,9 @@ void TVelmMain::formCreate(const std::optional<std::string>& gameFolder) {
     // 8. The version.
     lbProgramVersion->setCaption(QLatin1String(kVersionLabel));
     lbProgramVersion->setFontColor(QPalette::ButtonText);
-    // 9. The indexes start empty (they are the session's).
+    // 9. The indexes start empty: they are the session's.
+
+    // In the middle of the screen (again once the frame is known).
     centreOnScreen();
 }
 

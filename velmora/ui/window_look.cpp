@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 
+#include "model/settings.hpp"
+
 namespace velmora {
 
 namespace {
@@ -23,7 +25,8 @@ int colourDepthClass(int bitsPerPixel) {
 
 QFont designFont(int lineHeight, bool bold) {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+    font.setFamilies({QString::fromLatin1(kDesignFontName.data(), static_cast<qsizetype>(kDesignFontName.size())),
+                      QStringLiteral("Microsoft Sans Serif"),
                       QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setBold(bold);
