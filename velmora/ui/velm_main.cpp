@@ -22,6 +22,7 @@
 #include "model/player_model.hpp"
 #include "records/text_encoding.hpp"
 #include "ui/artwork.hpp"
+#include "ui/team_page.hpp"
 #include "ui/window_look.hpp"
 
 namespace velmora {
@@ -411,13 +412,21 @@ void TVelmMain::buildEditorPages() {
     // The session keeps the tab pages the editors show; they are stored at the end.
     connect(pcPlayerData, &QTabWidget::currentChanged, this, [this](int index) { session_.PlayerTab = index; });
     connect(pcTeamData, &QTabWidget::currentChanged, this, [this](int index) { session_.TeamTab = index; });
+    teamPage_ = new TTeamPage(session_, tsVelmPage[5], lbTeamHeader, pcTeamData, colourDepthClass_);
+    teamPage_->setPlayerShown([this] {
+        showRecordHeaders();
+        showPage(5);
+    });
+    teamPage_->setSearchShown([this] { showPage(4); });
 }
 
 void TVelmMain::formCreate(const std::optional<std::string>& gameFolder) {
     // 1. The colour depth of the screen the window is drawn on.
     colourDepthClass_ = velmora::colourDepthClass(depth());
+    teamPage_->setColourDepthClass(colourDepthClass_);
     // 2. The value cursors.
     for (int number : {crInc, crDec, crNoChange}) cursors_.emplace(number, drawValueCursor(number));
+    teamPage_->setCursorProvider([this](int number) { return registeredCursor(number); });
     // 3. The caption: the program's title and the edition.
     setWindowTitle(QCoreApplication::applicationName() + QLatin1String(" - ") + QLatin1String(kEditionText));
     // 4. The logo in the system's colours.
@@ -510,6 +519,7 @@ bool TVelmMain::openSlot(int slot) {
     pcPlayerData->setCurrentIndex(session_.PlayerTab);
     pcTeamData->setCurrentIndex(session_.TeamTab);
     showRecordHeaders();
+    if (session_.CurrentTeamNo > 0) teamPage_->showTeam();
     showPage(session_.Page == EditorPage::Team ? 6 : 5);
     return true;
 }

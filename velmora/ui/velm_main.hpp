@@ -41,6 +41,7 @@ class TExtendedButton;
 class TExtendedLabel;
 class TExtLabel;
 class TExtPanel;
+class TTeamPage;
 
 class TVelmMain : public QWidget {
     Q_OBJECT
@@ -105,6 +106,8 @@ public:
     [[nodiscard]] int ColourDepthClass() const { return colourDepthClass_; }
     // The cursor registered under `number` (10, 11, 12); the arrow for others.
     [[nodiscard]] QCursor registeredCursor(int number) const;
+    // The team page's contents (page 6).
+    [[nodiscard]] TTeamPage* teamPage() const { return teamPage_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -176,6 +179,7 @@ private:
     TExtLabel* lbTeamHeader = nullptr;
     QTabWidget* pcPlayerData = nullptr;
     QTabWidget* pcTeamData = nullptr;
+    TTeamPage* teamPage_ = nullptr;
 };
 
 }  // namespace velmora
