@@ -58,7 +58,9 @@ function(suite_gtest name)
   suite_warnings(${name})
   # GoogleTest's parameter-name macros shadow their own arguments.
   target_compile_options(${name} PRIVATE -Wno-shadow)
+  # A test that waits for ever (on a FIFO, say) fails after five minutes
+  # instead of holding the run up.
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -9,5 +9,9 @@ build="${BUILD_DIR:-$root/build}"
 bash "$root/bootstrap.sh"
 bash "$root/scripts/build.sh"
 demo="${DEMO_DIR:-$HOME/velmora-demo}"
-[ -d "$demo" ] || "$build/velmora/velmora-cli" demo "$demo"
+# The demo is written once, into a new or empty folder (velmora-cli demo
+# refuses any other); later runs open the folder as it was left.
+if [ ! -d "$demo" ] || [ -z "$(ls -A "$demo")" ]; then
+  "$build/velmora/velmora-cli" demo "$demo"
+fi
 exec "$build/velmora/velmora" --game "$demo" "$@"

@@ -8,9 +8,6 @@
 #include <vector>
 
 #include "core/import_units.hpp"
-#ifdef BREVANT_STORED_SETTINGS
-#include "gui/settings.hpp"
-#endif
 #include "core/places.hpp"
 #include "core/unit_table.hpp"
 #include "core/walk.hpp"
@@ -26,18 +23,22 @@ constexpr const char* kUsage =
     "The whole table is checked before anything is written: a row that cannot\n"
     "be used, or a saved game too short for it, leaves the file unchanged.\n"
     "\n"
-    "  --units UNITS.db  the SQLite file holding tblUnits (default: the table\n"
-    "                    chosen in the window, else\n"
+    "  --units UNITS.db  the SQLite file holding tblUnits (default:\n"
     "                    $XDG_DATA_HOME/Brevant/units.db, or\n"
-    "                    ~/.local/share/Brevant/units.db)\n"
+    "                    ~/.local/share/Brevant/units.db; the table chosen in\n"
+    "                    the window is never used here)\n"
     "  --help            show this text\n"
     "\n"
     "import-units builds tblUnits in UNITS.db from a CSV file whose heading line\n"
     "names HeroName, Hero, UnitNum, UnitStat and HeroStat; rows keep the file's\n"
     "order, and an earlier tblUnits in UNITS.db is replaced.\n"
     "\n"
+    "SAVEFILE, UNITS.db and UNITS.csv must be regular files; a FIFO, a device\n"
+    "or a folder is refused.\n"
+    "\n"
     "Prints nothing when the saved game was changed and exits 0; prints the\n"
-    "reason and exits 1 when it was not; exits 2 on wrong usage.\n";
+    "reason and exits 1 when it was not (a write that fails part way says\n"
+    "which edits were written); exits 2 on wrong usage.\n";
 
 int usageError(const std::string& message) {
     std::cerr << "brevant-cli: " << message << "\n" << kUsage;
@@ -99,14 +100,8 @@ int main(int argc, char** argv) {
         }
     }
     if (saveFile.empty()) return usageError("no SAVEFILE given");
-    if (units.empty()) {
-#ifdef BREVANT_STORED_SETTINGS
-        // The table chosen in the window, or the default when none was chosen.
-        units = brevant::QtSettingsStore().unitTablePath().toStdString();
-#else
-        units = brevant::defaultUnitTablePath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")).string();
-#endif
-    }
+    // The default table, never the one last chosen in the window.
+    if (units.empty()) units = brevant::defaultUnitTablePath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")).string();
 
     brevant::UnitTable table;
     if (const brevant::Outcome opened = brevant::openUnitTable(table, units); !opened.ok()) return failed(opened);

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "common/data_file.hpp"
 #include "core/csv.hpp"
 #include "core/sqlite_db.hpp"
 #include "core/unit_table.hpp"
@@ -68,14 +67,17 @@ std::optional<std::string> mapHeading(const CsvRecord& heading, std::array<std::
 
 Outcome importUnits(const std::string& csvPath, const std::string& databasePath, std::size_t& rowCount) {
     rowCount = 0;
-    std::ifstream in(csvPath, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) return importError("The CSV file " + csvPath + " cannot be read.");
+    const datafile::WholeFile csv = datafile::readWholeFile(csvPath);
+    if (!csv.bytes) return importError("The CSV file " + csvPath + " cannot be read (" + csv.problem + ").");
+    // SQLite opens the database by its name and would wait for ever on a FIFO.
+    if (const std::string kind = datafile::specialFileKind(databasePath); !kind.empty()) {
+        return importError("The unit table cannot be built in " + databasePath + ": " +
+                           datafile::notRegularProblem(kind) + ".");
+    }
 
     const std::string csvProblem = "The CSV file " + csvPath + " cannot be used: ";
     std::vector<CsvRecord> records;
-    if (const auto error = parseCsv(text.str(), records)) {
+    if (const auto error = parseCsv(std::string(csv.bytes->begin(), csv.bytes->end()), records)) {
         return importError(csvProblem + error->message + " (line " + std::to_string(error->line) + ").");
     }
     if (records.empty()) return importError(csvProblem + "it is empty; it needs a heading line.");

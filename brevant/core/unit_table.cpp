@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/data_file.hpp"
+
 namespace brevant {
 
 namespace {
@@ -70,9 +72,10 @@ Outcome openUnitTable(UnitTable& table, const std::string& path) {
                                     " does not exist. Build one from a CSV file with: brevant-cli import-units "
                                     "UNITS.csv " + path);
     }
-    if (std::filesystem::is_directory(path, ec)) {
-        return Outcome::failure(Outcome::Kind::TableError,
-                                "The unit table file " + path + " is a folder, not an SQLite database file.");
+    // SQLite opens the file by its name and would wait for ever on a FIFO.
+    if (const std::string kind = datafile::specialFileKind(path); !kind.empty()) {
+        return Outcome::failure(Outcome::Kind::TableError, "The unit table file " + path + " cannot be used: " +
+                                                               datafile::notRegularProblem(kind) + ".");
     }
     try {
         sql::Database database(path, sql::OpenMode::ReadOnly);

@@ -1,11 +1,10 @@
 #include "core/walk.hpp"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <sstream>
+
+#include "common/data_file.hpp"
 
 namespace brevant {
 
@@ -120,8 +119,22 @@ private:
     int position_ = 0;
 };
 
-std::string systemReason() {
-    return errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : std::string();
+// Where a walk that failed stopped: the edits before edit `done` (0-based)
+// were written whole, that one may be partly written, later ones were not.
+std::string editsWritten(const WalkPlan& plan, std::size_t done) {
+    const std::string total = std::to_string(plan.edits.size());
+    if (done >= plan.edits.size()) {
+        return "when it was closed, after all " + total + " edits were written; they may not all be stored.";
+    }
+    const PlannedEdit& failed = plan.edits[done];
+    const std::string where = "edit " + std::to_string(done + 1) + " of " + total + " (row " +
+                              std::to_string(failed.row) + ", field " + fieldName(failed.field) + ", at position " +
+                              std::to_string(failed.position) + ")";
+    const std::string before = done == 0 ? "no edit was written" : done == 1 ? "edit 1 was written"
+                                                                              : "edits 1 to " + std::to_string(done) +
+                                                                                    " were written";
+    const std::string after = done + 1 == plan.edits.size() ? "" : "; the later edits were not made";
+    return "at " + where + ": " + before + ", edit " + std::to_string(done + 1) + " may be partly written" + after + ".";
 }
 
 }  // namespace
@@ -180,15 +193,16 @@ std::optional<PlanProblem> planWalk(const std::vector<UnitRow>& rows, WalkPlan& 
 Outcome applyWalk(std::iostream& savedGame, const WalkPlan& plan, const std::string& name) {
     const auto writeFailed = [&](std::size_t done) {
         return Outcome::failure(Outcome::Kind::WriteFailed,
-                                "Reading or writing the saved game " + name + " failed after " +
-                                    std::to_string(done) + " of " + std::to_string(plan.edits.size()) +
-                                    " edits; the file may be partly changed.");
+                                "Reading or writing the saved game " + name + " failed " + editsWritten(plan, done));
     };
 
     savedGame.seekg(0, std::ios::end);
     const std::streamoff size = savedGame.tellg();
     savedGame.seekg(0, std::ios::beg);
-    if (!savedGame || size < 0) return writeFailed(0);
+    if (!savedGame || size < 0) {
+        return Outcome::failure(Outcome::Kind::WriteFailed,
+                                "The size of the saved game " + name + " cannot be read. The saved game was not changed.");
+    }
     if (size < plan.endPosition()) {
         const PlannedEdit& last = plan.edits.back();
         return Outcome::failure(Outcome::Kind::SaveTooShort,
@@ -233,19 +247,19 @@ Outcome maximiseSaveGame(UnitTable& table, const std::string& savePath) {
         return Outcome::failure(Outcome::Kind::FieldError, problem->message + " The saved game was not changed.");
     }
 
-    // in|out opens an existing file for both without creating or truncating it.
-    errno = 0;
-    std::fstream file(savePath, std::ios::in | std::ios::out | std::ios::binary);
-    if (!file.is_open()) {
-        return Outcome::failure(Outcome::Kind::SaveOpenFailed,
-                                "The saved game " + savePath + " cannot be opened for reading and writing" +
-                                    systemReason() + ".");
+    // An existing regular file, opened for both without creating or
+    // truncating it; each write reaches the system as it is made.
+    datafile::Opened opened = datafile::openDataFile(savePath, datafile::Access::ReadWrite);
+    if (!opened) {
+        return Outcome::failure(Outcome::Kind::SaveOpenFailed, "The saved game " + savePath +
+                                                                   " cannot be opened for reading and writing (" +
+                                                                   opened.problem + ").");
     }
+    datafile::FileStream file(std::move(opened.file));
     Outcome outcome = applyWalk(file, plan, savePath);
-    file.close();
-    if (outcome.ok() && file.fail()) {
+    if (!file.close() && outcome.ok()) {
         return Outcome::failure(Outcome::Kind::WriteFailed,
-                                "Closing the saved game " + savePath + " failed; the file may be partly changed.");
+                                "Closing the saved game " + savePath + " failed " + editsWritten(plan, plan.edits.size()));
     }
     return outcome;
 }

@@ -1,14 +1,55 @@
 #include "gui/about_window.hpp"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "gui/artwork.hpp"
 #include "gui/twips.hpp"
 
 namespace brevant {
+
+namespace {
+
+// Whether the face that `font` resolves to has a bold style of its own.
+bool hasBoldFace(const QFont& font) {
+    const QString family = QFontInfo(font).family();
+    const QStringList styles = QFontDatabase::styles(family);
+    return std::any_of(styles.begin(), styles.end(), [&family](const QString& style) {
+        return QFontDatabase::weight(family, style) >= QFont::Bold;
+    });
+}
+
+// A label whose bold lettering shows bold also in a face that has no bold
+// style (the hand-lettered faces seldom have one): the text is then drawn
+// in the face's regular weight twice, the second time one pixel to the
+// right, as Windows emboldens such a face.
+class LetteringLabel : public QLabel {
+public:
+    LetteringLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!font().bold() || hasBoldFace(font())) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QFont regular = font();
+        regular.setBold(false);
+        QPainter p(this);
+        p.setFont(regular);
+        p.setPen(palette().color(QPalette::WindowText));
+        const QRect area = contentsRect().adjusted(0, 0, -1, 0);
+        p.drawText(area, static_cast<int>(alignment()), text());
+        p.drawText(area.translated(1, 0), static_cast<int>(alignment()), text());
+    }
+};
+
+}  // namespace
 
 void centreOnScreen(QWidget& window) {
     const QScreen* screen = window.screen();
@@ -28,7 +69,7 @@ AboutWindow::AboutWindow(QWidget* owner) : QDialog(owner) {
 
     const QString title = QStringLiteral("Brevant - Version 1.0");
     const QRect titleBox = twipRect(120, 120, 3735, 375);
-    label_ = new QLabel(title, this);
+    label_ = new LetteringLabel(title, this);
     label_->setObjectName(QStringLiteral("lblOut(0)"));
     label_->setGeometry(titleBox);
     label_->setFont(titleFont(14.25, true, title, titleBox.width()));

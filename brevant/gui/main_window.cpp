@@ -49,10 +49,16 @@ constexpr ButtonPlace kButtons[] = {
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-QString howToBuildATable() {
-    return QStringLiteral(
-        "\n\nChoose another unit table file, or build one from a CSV file with:\n"
-        "brevant-cli import-units UNITS.csv UNITS.db");
+const QString kBuildCommand = QStringLiteral("brevant-cli import-units");
+
+// A unit table problem with what the user can do about it: choose another
+// table file, or build one. A problem that already gives the command that
+// builds the table (as a missing file's does, with its own path) is not
+// told it again.
+QString withWhatToDo(const QString& problem) {
+    if (problem.contains(kBuildCommand)) return problem + QStringLiteral("\n\nOr choose another unit table file.");
+    return problem + QStringLiteral("\n\nChoose another unit table file, or build one from a CSV file with:\n") +
+           kBuildCommand + QStringLiteral(" UNITS.csv UNITS.db");
 }
 
 }  // namespace
@@ -118,9 +124,9 @@ MainWindow::MainWindow(SettingsStore& settings, const QString& unitTableOverride
         box.exec();
         return box.clickedButton() == choose;
     };
-    chooseTable_ = [this](const QString& currentPath) {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Choose Unit Table"),
-                                            QFileInfo(currentPath).absolutePath(),
+    chooseTable_ = [this](const QString& startFolder) {
+        // Started in a folder, never at a file name, so the name box is empty.
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Choose Unit Table"), startFolder,
                                             QStringLiteral("SQLite databases (*.db *.sqlite *.sqlite3);;All files (*)"));
     };
 
@@ -139,6 +145,13 @@ QString MainWindow::saveGameFilter() {
 QString MainWindow::saveGameStartFolder() {
     const auto found = findSaveGameFolder(std::getenv("WINEPREFIX"), std::getenv("HOME"));
     return found ? QFile::decodeName(found->string().c_str()) : QDir::homePath();
+}
+
+QString MainWindow::unitTableStartFolder(const QString& currentPath) {
+    for (const QString& folder : {QFileInfo(currentPath).absolutePath(), userDataFolder(), QDir::homePath()}) {
+        if (QFileInfo(folder).isDir()) return folder;
+    }
+    return QDir::rootPath();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -192,18 +205,18 @@ void MainWindow::quit() {
 }
 
 void MainWindow::reportTableProblem() {
-    if (showTableProblem_(tableProblem_ + howToBuildATable())) chooseUnitTable();
+    if (showTableProblem_(withWhatToDo(tableProblem_))) chooseUnitTable();
 }
 
 void MainWindow::chooseUnitTable() {
-    const QString path = chooseTable_(unitTablePath_);
+    const QString path = chooseTable_(unitTableStartFolder(unitTablePath_));
     if (path.isEmpty()) return;
     UnitTable candidate;
     const Outcome opened = openUnitTable(candidate, localPath(path));
     if (!opened.ok()) {
         const QString problem = QString::fromStdString(opened.message);
         if (!table_.isOpen()) tableProblem_ = problem;
-        if (showTableProblem_(problem + howToBuildATable())) chooseUnitTable();
+        if (showTableProblem_(withWhatToDo(problem))) chooseUnitTable();
         return;
     }
     closeUnitTable(table_);

@@ -36,8 +36,9 @@ public:
     // Tells that the unit table cannot be used: (text) -> true when the
     // user wants to choose another table file.
     using TableProblemShower = std::function<bool(const QString& text)>;
-    // Asks for a unit table file: (current file) -> the chosen file, or empty.
-    using TableChooser = std::function<QString(const QString& currentPath)>;
+    // Asks for a unit table file: (folder to start in) -> the chosen file,
+    // or empty.
+    using TableChooser = std::function<QString(const QString& startFolder)>;
 
     // `unitTableOverride`, when not empty, is used instead of the stored
     // setting for this run.
@@ -65,6 +66,9 @@ public:
     // Where the open-file dialog starts: the game's SaveGame folder in a
     // Wine prefix when there is one, else the home folder.
     [[nodiscard]] static QString saveGameStartFolder();
+    // Where choosing a unit table starts: the folder of `currentPath` when
+    // it exists, else the user's data folder, else the home folder.
+    [[nodiscard]] static QString unitTableStartFolder(const QString& currentPath);
 
     // Asks for another unit table file and opens it; the setting keeps it
     // once it opens. Offered by the window's context menu and after a

@@ -17,6 +17,11 @@ QString defaultUnitTablePath() {
         brevant::defaultUnitTablePath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")).string().c_str());
 }
 
+QString userDataFolder() {
+    const auto table = brevant::defaultUnitTablePath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    return QFile::decodeName(table.parent_path().parent_path().string().c_str());
+}
+
 QtSettingsStore::QtSettingsStore()
     : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevant"),
                                             QStringLiteral("Brevant"))) {}

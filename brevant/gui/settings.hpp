@@ -35,4 +35,8 @@ private:
 // The default unit table file, from $XDG_DATA_HOME or the home folder.
 [[nodiscard]] QString defaultUnitTablePath();
 
+// The user's data folder, which holds Brevant's own: $XDG_DATA_HOME or
+// ~/.local/share, by the same rule as the default unit table file.
+[[nodiscard]] QString userDataFolder();
+
 }  // namespace brevant

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "fault_injection.hpp"
 #include "run_command.hpp"
 #include "temp_dir.hpp"
 
@@ -28,6 +29,13 @@ Bytes maximised(Bytes bytes) {
     for (std::size_t i = 210; i < 219; ++i) bytes[i] = 0x0A;
     for (std::size_t i = 230; i < 239; ++i) bytes[i] = 0x0A;
     return bytes;
+}
+
+// Builds dir/NAME through the command line from the CSV file above.
+void importUnitTable(const TempDir& dir, const std::string& name) {
+    writeText(dir / "units.csv", kUnitsCsv);
+    const auto r = runCommand(BREVANT_CLI, {"import-units", (dir / "units.csv").string(), (dir / name).string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
 }
 
 TEST(BrevantCli, ImportsTheTableThenMaximisesSilently) {
@@ -62,12 +70,9 @@ TEST(BrevantCli, UsesTheDefaultTableInTheUserDataFolder) {
     EXPECT_EQ(readFile(dir / "darkomen.001"), maximised(before));
 }
 
-TEST(BrevantCli, UsesTheTableChosenInTheWindow) {
+TEST(BrevantCli, NeverUsesTheTableChosenInTheWindow) {
     TempDir dir;
-    writeText(dir / "units.csv", kUnitsCsv);
-    ASSERT_EQ(runCommand(BREVANT_CLI, {"import-units", (dir / "units.csv").string(), (dir / "chosen.db").string()})
-                  .exitCode,
-              0);
+    importUnitTable(dir, "chosen.db");
     std::filesystem::create_directories(dir / "config" / "Brevant");
     writeText(dir / "config" / "Brevant" / "Brevant.ini", "[General]\nUnitTable=" + (dir / "chosen.db").string() + "\n");
     const Bytes before = testsupport::patternedBytes(300);
@@ -75,18 +80,21 @@ TEST(BrevantCli, UsesTheTableChosenInTheWindow) {
     const auto r = runCommand("env", {"XDG_DATA_HOME=" + (dir / "nothing").string(),
                                       "XDG_CONFIG_HOME=" + (dir / "config").string(), BREVANT_CLI,
                                       (dir / "darkomen.002").string()});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(readFile(dir / "darkomen.002"), maximised(before));
+    // The default table is looked for, and there is none.
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("The unit table file " + (dir / "nothing" / "Brevant" / "units.db").string() +
+                         " does not exist"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(readFile(dir / "darkomen.002"), before);
 }
 
 TEST(BrevantCli, FailuresExitOneWithAClearMessageAndChangeNothing) {
     TempDir dir;
-    writeText(dir / "units.csv", kUnitsCsv);
-    ASSERT_EQ(runCommand(BREVANT_CLI, {"import-units", (dir / "units.csv").string(), (dir / "units.db").string()})
-                  .exitCode,
-              0);
+    importUnitTable(dir, "units.db");
     const Bytes shortSave = testsupport::patternedBytes(238);
     writeFile(dir / "SHORT.SAV", shortSave);
+    testsupport::makeFifo(dir / "pipe");
 
     struct Case {
         std::vector<std::string> args;
@@ -97,7 +105,14 @@ TEST(BrevantCli, FailuresExitOneWithAClearMessageAndChangeNothing) {
          {Case{{"--units", (dir / "none.db").string(), (dir / "SHORT.SAV").string()}, "does not exist"},
           Case{{"--units", units, (dir / "SHORT.SAV").string()}, "holds 238 bytes"},
           Case{{"--units", units, (dir / "MISSING.SAV").string()}, "cannot be opened"},
-          Case{{"import-units", (dir / "none.csv").string(), (dir / "x.db").string()}, "cannot be read"}}) {
+          Case{{"import-units", (dir / "none.csv").string(), (dir / "x.db").string()}, "cannot be read"},
+          // FIFOs are refused at once, never waited on.
+          Case{{"--units", (dir / "pipe").string(), (dir / "SHORT.SAV").string()},
+               "cannot be used: it is a FIFO (named pipe), not a regular file"},
+          Case{{"--units", units, (dir / "pipe").string()},
+               "cannot be opened for reading and writing (it is a FIFO (named pipe), not a regular file)"},
+          Case{{"import-units", (dir / "pipe").string(), (dir / "x.db").string()},
+               "cannot be read (it is a FIFO (named pipe), not a regular file)"}}) {
         const auto r = runCommand(BREVANT_CLI, c.args);
         EXPECT_EQ(r.exitCode, 1) << c.words;
         EXPECT_EQ(r.out, "");
@@ -105,6 +120,28 @@ TEST(BrevantCli, FailuresExitOneWithAClearMessageAndChangeNothing) {
     }
     EXPECT_EQ(readFile(dir / "SHORT.SAV"), shortSave);
     EXPECT_FALSE(std::filesystem::exists(dir / "MISSING.SAV"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.db"));
+}
+
+TEST(BrevantCli, AWalkTheSystemStopsPartWayExitsOneWithTheEditsBeforeItWritten) {
+    TempDir dir;
+    importUnitTable(dir, "units.db");
+    const Bytes before = testsupport::patternedBytes(300);
+    writeFile(dir / "DARKOMEN.SAV", before);
+    {
+        // Gold (100) and troops (200) lie before offset 205, the statistics
+        // at 210 after it. The limit holds for the files the output is
+        // caught in too, so only the start of the message arrives; the
+        // core's tests check its words.
+        testsupport::WriteLimit limit(205);
+        const auto r = runCommand(BREVANT_CLI, {"--units", (dir / "units.db").string(), (dir / "DARKOMEN.SAV").string()});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.rfind("Reading or writing the saved game ", 0), 0u) << r.err;
+    }
+    Bytes expected = before;
+    for (std::size_t i = 100; i < 102; ++i) expected[i] = 0xFF;
+    for (std::size_t i = 200; i < 202; ++i) expected[i] = 0x20;
+    EXPECT_EQ(readFile(dir / "DARKOMEN.SAV"), expected);
 }
 
 TEST(BrevantCli, WrongUsageExitsTwoAndHelpExitsZero) {

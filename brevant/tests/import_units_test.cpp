@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "core/csv.hpp"
 #include "core/unit_table.hpp"
 #include "core/walk.hpp"
+#include "fault_injection.hpp"
 #include "temp_dir.hpp"
 #include "unit_table_fixture.hpp"
 
@@ -178,6 +180,67 @@ TEST(ImportUnits, UnreadableCsvAndUnwritableDatabaseAreReported) {
     EXPECT_EQ(outcome.kind, Outcome::Kind::ImportError);
     EXPECT_NE(outcome.message.find("cannot be built"), std::string::npos) << outcome.message;
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.db"));
+
+    // FIFOs are refused at once, never waited on.
+    testsupport::makeFifo(dir / "pipe");
+    outcome = importUnits((dir / "pipe").string(), (dir / "units.db").string(), rows);
+    EXPECT_EQ(outcome.message, "The CSV file " + (dir / "pipe").string() +
+                                   " cannot be read (it is a FIFO (named pipe), not a regular file).");
+    outcome = importUnits((dir / "units.csv").string(), (dir / "pipe").string(), rows);
+    EXPECT_EQ(outcome.message, "The unit table cannot be built in " + (dir / "pipe").string() +
+                                   ": it is a FIFO (named pipe), not a regular file.");
+    EXPECT_FALSE(std::filesystem::exists(dir / "units.db"));
+}
+
+// A table of 401 rows: more pages than a small table's database holds.
+std::string manyRowsCsv() {
+    std::string csv = "HeroName,Hero,UnitNum,UnitStat,HeroStat\n5,,,,\n";
+    for (int row = 0; row < 400; ++row) csv += "Unit " + std::to_string(row) + ",1,,20,\n";
+    return csv;
+}
+
+// The names in a folder, sorted: a failed import leaves no file behind.
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ImportUnits, AWriteTheSystemRefusesPartWayLeavesTheDatabaseAsItWas) {
+    TempDir dir;
+    writeText(dir / "units.csv", manyRowsCsv());
+    brevant::testing::makeUnitTable(dir / "old.db", {{42LL}});
+    const Bytes oldDatabase = readFile(dir / "old.db");
+    std::size_t rows = 0;
+    Outcome intoOld, intoNew;
+    {
+        // The new rows need more pages than the system lets this program write.
+        testsupport::WriteLimit limit(oldDatabase.size());
+        intoOld = importUnits((dir / "units.csv").string(), (dir / "old.db").string(), rows);
+        intoNew = importUnits((dir / "units.csv").string(), (dir / "new.db").string(), rows);
+    }
+    for (const Outcome& outcome : {intoOld, intoNew}) {
+        EXPECT_EQ(outcome.kind, Outcome::Kind::ImportError);
+        EXPECT_NE(outcome.message.find("cannot be built"), std::string::npos) << outcome.message;
+    }
+    EXPECT_EQ(readFile(dir / "old.db"), oldDatabase);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"old.db", "units.csv"}));
+}
+
+TEST(ImportUnits, AFullDiskLeavesTheDatabaseAsItWas) {
+    const auto disk = testsupport::SmallDisk::mount(64 * 1024);
+    if (!disk) GTEST_SKIP() << "mounting a small file system is not permitted here";
+    writeText(*disk / "units.csv", manyRowsCsv());
+    brevant::testing::makeUnitTable(*disk / "old.db", {{42LL}});
+    const Bytes oldDatabase = readFile(*disk / "old.db");
+    disk->fill("FILLER");
+    std::size_t rows = 0;
+    const Outcome outcome = importUnits((*disk / "units.csv").string(), (*disk / "old.db").string(), rows);
+    EXPECT_EQ(outcome.kind, Outcome::Kind::ImportError);
+    EXPECT_NE(outcome.message.find("cannot be built"), std::string::npos) << outcome.message;
+    EXPECT_EQ(readFile(*disk / "old.db"), oldDatabase);
+    EXPECT_EQ(namesIn(disk->path()), (std::vector<std::string>{"FILLER", "old.db", "units.csv"}));
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <cstdlib>
+#include <tuple>
 
 #include "gui/about_window.hpp"
+#include "gui/artwork.hpp"
 #include "gui/main_window.hpp"
 #include "gui/settings.hpp"
 #include "temp_dir.hpp"
@@ -255,7 +259,9 @@ TEST(BrevantWindow, AMissingTableIsExplainedAndAnotherCanBeChosen) {
     EXPECT_FALSE(window.unitTableOpen());
     ASSERT_EQ(rec.tableProblems.size(), 1);
     EXPECT_TRUE(rec.tableProblems[0].contains(q(dir / "missing.db")));
-    EXPECT_TRUE(rec.tableProblems[0].contains("import-units"));
+    // How to build a table is said once, with the missing file's own path.
+    EXPECT_EQ(rec.tableProblems[0].count("import-units"), 1) << rec.tableProblems[0].toStdString();
+    EXPECT_TRUE(rec.tableProblems[0].contains("import-units UNITS.csv " + q(dir / "missing.db")));
 
     // Without a table the main button explains again and asks for no saved game.
     QTest::mouseClick(window.button(0), Qt::LeftButton);
@@ -274,7 +280,7 @@ TEST(BrevantWindow, AMissingTableIsExplainedAndAnotherCanBeChosen) {
     QTest::mouseClick(window.button(0), Qt::LeftButton);
     EXPECT_TRUE(window.unitTableOpen());
     EXPECT_EQ(settings.stored, QStringList({q(dir / "units.db")}));
-    EXPECT_EQ(tableChoices, QStringList({q(dir / "missing.db")}));
+    EXPECT_EQ(tableChoices, QStringList({q(dir.path())}));
     EXPECT_EQ(readFile(dir / "DARKOMEN.SAV"), maximised(testsupport::patternedBytes(100)));
 }
 
@@ -290,9 +296,30 @@ TEST(BrevantWindow, ChoosingABadTableKeepsTheOpenOne) {
     window.chooseTableAction()->trigger();
     ASSERT_EQ(rec.tableProblems.size(), 1);
     EXPECT_TRUE(rec.tableProblems[0].contains("not-a-table.db"));
+    EXPECT_EQ(rec.tableProblems[0].count("import-units"), 1) << rec.tableProblems[0].toStdString();
     EXPECT_TRUE(window.unitTableOpen());
     EXPECT_EQ(window.unitTablePath(), q(dir / "units.db"));
     EXPECT_TRUE(settings.stored.isEmpty());
+}
+
+TEST(BrevantWindow, ChoosingATableStartsInTheNearestFolderThatExists) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "tables");
+    std::filesystem::create_directories(dir / "home");
+    ScopedEnv home("HOME", QFile::encodeName(q(dir / "home")));
+    const std::tuple<const char*, std::filesystem::path, std::filesystem::path> table[] = {
+        // (user's data folder, current table file, folder to start in)
+        {"data", dir / "tables" / "units.db", dir / "tables"},
+        {"data", dir / "tables" / "gone.db", dir / "tables"},
+        {"data", dir / "data" / "Brevant" / "units.db", dir / "data"},
+        {"nodata", dir / "nodata" / "Brevant" / "units.db", dir / "home"},
+    };
+    std::filesystem::create_directories(dir / "data");
+    makeTable(dir / "tables" / "units.db");
+    for (const auto& [data, current, start] : table) {
+        ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(q(dir / data)));
+        EXPECT_EQ(MainWindow::unitTableStartFolder(q(current)), q(start)) << current;
+    }
 }
 
 TEST(BrevantSettings, KeepTheUnitTableFileOrGiveTheDefault) {
@@ -307,6 +334,37 @@ TEST(BrevantSettings, KeepTheUnitTableFileOrGiveTheDefault) {
     QtSettingsStore again(ini);
     EXPECT_EQ(again.unitTablePath(), "/games/units.db");
     EXPECT_TRUE(std::filesystem::exists(dir / "config" / "Brevant.ini"));
+}
+
+// The pixels of `widget` drawn in the lettering colour, or near it.
+int letteringPixels(QWidget& widget) {
+    const QImage image = widget.grab().toImage();
+    const QColor ink = letteringColour();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 90) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+TEST(BrevantAbout, TheTitleShowsBoldWhateverFaceItGets) {
+    AboutWindow about;
+    about.show();
+    QLabel regular(about.label()->text(), &about);
+    regular.setGeometry(about.label()->geometry().translated(0, 100));
+    QFont font = about.label()->font();
+    font.setBold(false);
+    regular.setFont(font);
+    regular.setPalette(about.label()->palette());
+    regular.show();
+    const int bold = letteringPixels(*about.label());
+    const int plain = letteringPixels(regular);
+    EXPECT_GT(bold, plain + plain / 5) << "bold " << bold << ", regular " << plain;
 }
 
 TEST(BrevantAbout, ShowsItsLineAndClosesOnOkEnterAndEscape) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/unit_table.hpp"
+#include "fault_injection.hpp"
 #include "temp_dir.hpp"
 #include "unit_table_fixture.hpp"
 
@@ -232,6 +233,14 @@ TEST(UnitTableSource, OpeningFailuresAreClearAndLeaveTheTableClosed) {
     std::filesystem::create_directory(dir / "folder.db");
     EXPECT_EQ(openUnitTable(table, (dir / "folder.db").string()).kind, Outcome::Kind::TableError);
     EXPECT_FALSE(table.isOpen());
+
+    // SQLite would wait for ever on a FIFO; it is refused at once.
+    testsupport::makeFifo(dir / "pipe.db");
+    outcome = openUnitTable(table, (dir / "pipe.db").string());
+    EXPECT_EQ(outcome.kind, Outcome::Kind::TableError);
+    EXPECT_EQ(outcome.message, "The unit table file " + (dir / "pipe.db").string() +
+                                   " cannot be used: it is a FIFO (named pipe), not a regular file.");
+    EXPECT_FALSE(table.isOpen());
 }
 
 TEST(UnitTableSource, RowsAreReadAfreshOnEveryWalkUntilClosed) {
@@ -265,33 +274,89 @@ TEST(SavedGame, ThatCannotBeOpenedForWritingIsRefused) {
     std::filesystem::create_directory(dir / "folder");
     // The running test program cannot be opened for writing ("text file busy").
     std::filesystem::create_symlink("/proc/self/exe", dir / "RUNNING");
-    for (const auto& path : {dir / "missing.sav", dir / "folder", dir / "RUNNING", dir / "no" / "DARKOMEN.SAV"}) {
+    testsupport::makeFifo(dir / "pipe.sav");
+    for (const auto& path : {dir / "missing.sav", dir / "folder", dir / "RUNNING", dir / "no" / "DARKOMEN.SAV",
+                             dir / "pipe.sav"}) {
         const Outcome outcome = maximiseSaveGame(table, path.string());
         EXPECT_EQ(outcome.kind, Outcome::Kind::SaveOpenFailed) << path;
         EXPECT_NE(outcome.message.find(path.string()), std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "missing.sav"));
+    EXPECT_EQ(maximiseSaveGame(table, (dir / "pipe.sav").string()).message,
+              "The saved game " + (dir / "pipe.sav").string() +
+                  " cannot be opened for reading and writing (it is a FIFO (named pipe), not a regular file).");
 }
 
-// A stream over a buffer that reads normally but refuses every write, as a
-// disk failing under the walk would.
-class ReadOnlyBuffer : public std::stringbuf {
-public:
-    using std::stringbuf::stringbuf;
+// The walk of four edits that the failure tests stop part way.
+const std::vector<Row> kFourEdits = {goldRow(10LL), unitRow(0LL, 20LL, 30LL, 40LL)};
+const std::vector<Write> kFourWrites = {gold(10), troops(20), stats(30), stats(40)};
 
-protected:
-    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
-    int_type overflow(int_type) override { return traits_type::eof(); }
+struct StoppedWalk {
+    std::size_t editsWritten;  // edits the file takes whole before one fails
+    const char* message;       // what the failure says after the file's name
 };
 
-TEST(SavedGame, AWriteThatFailsIsReportedAsAFailure) {
+const StoppedWalk kStoppedWalks[] = {
+    {0, " failed at edit 1 of 4 (row 1, field HeroName, at position 10): no edit was written, edit 1 may be partly "
+        "written; the later edits were not made."},
+    {2, " failed at edit 3 of 4 (row 2, field UnitStat, at position 30): edits 1 to 2 were written, edit 3 may be "
+        "partly written; the later edits were not made."},
+    {3, " failed at edit 4 of 4 (row 2, field HeroStat, at position 40): edits 1 to 3 were written, edit 4 may be "
+        "partly written."},
+};
+
+TEST(SavedGame, AWriteThatFailsSaysExactlyWhichEditsWereWritten) {
+    const auto number = FieldValue::ofInteger;
+    const std::vector<UnitRow> rows = {UnitRow{{number(10)}},
+                                       UnitRow{{FieldValue::null(), number(0), number(20), number(30), number(40)}}};
     WalkPlan plan;
-    ASSERT_FALSE(planWalk({UnitRow{{FieldValue::ofInteger(10)}}}, plan).has_value());
-    ReadOnlyBuffer buffer(std::string(100, '\0'), std::ios::in | std::ios::out | std::ios::binary);
-    std::iostream stream(&buffer);
-    const Outcome outcome = applyWalk(stream, plan, "SAVE");
+    ASSERT_FALSE(planWalk(rows, plan).has_value());
+    const Bytes before = testsupport::patternedBytes(100);
+    for (const StoppedWalk& c : kStoppedWalks) {
+        testsupport::FailingBuffer buffer(std::string(before.begin(), before.end()), c.editsWritten);
+        std::iostream stream(&buffer);
+        const Outcome outcome = applyWalk(stream, plan, "SAVE");
+        EXPECT_EQ(outcome.kind, Outcome::Kind::WriteFailed);
+        EXPECT_EQ(outcome.message, std::string("Reading or writing the saved game SAVE") + c.message);
+        const std::string after = buffer.str();
+        const std::vector<Write> written(kFourWrites.begin(), kFourWrites.begin() + c.editsWritten);
+        EXPECT_EQ(Bytes(after.begin(), after.end()), withWrites(before, written)) << c.editsWritten;
+    }
+}
+
+TEST(SavedGame, AFileTheSystemStopsWritingToSaysExactlyWhichEditsWereWritten) {
+    TempDir dir;
+    makeUnitTable(dir / "units.db", kFourEdits);
+    UnitTable table;
+    ASSERT_TRUE(openUnitTable(table, (dir / "units.db").string()).ok());
+    const Bytes before = testsupport::patternedBytes(100);
+    const auto save = (dir / "DARKOMEN.SAV").string();
+    writeFile(save, before);
+    Outcome outcome;
+    {
+        // The system refuses this program's writes at offset 35: of the
+        // statistics at 30 only the bytes 30 to 34 are taken.
+        testsupport::WriteLimit limit(35);
+        outcome = maximiseSaveGame(table, save);
+    }
     EXPECT_EQ(outcome.kind, Outcome::Kind::WriteFailed);
-    EXPECT_NE(outcome.message.find("failed after 0 of 1 edits"), std::string::npos) << outcome.message;
+    EXPECT_EQ(outcome.message, "Reading or writing the saved game " + save + kStoppedWalks[1].message);
+    EXPECT_EQ(readFile(save), withWrites(before, {gold(10), troops(20), {30, 0x0A, 5}}));
+}
+
+TEST(SavedGame, AFullDiskDoesNotStopAWalkInPlace) {
+    // Only bytes the file already has are written, so no space is needed.
+    const auto disk = testsupport::SmallDisk::mount(64 * 1024);
+    if (!disk) GTEST_SKIP() << "mounting a small file system is not permitted here";
+    TempDir dir;
+    makeUnitTable(dir / "units.db", kFourEdits);
+    UnitTable table;
+    ASSERT_TRUE(openUnitTable(table, (dir / "units.db").string()).ok());
+    const Bytes before = testsupport::patternedBytes(100);
+    writeFile(*disk / "DARKOMEN.SAV", before);
+    disk->fill("FILLER");
+    ASSERT_TRUE(maximiseSaveGame(table, (*disk / "DARKOMEN.SAV").string()).ok());
+    EXPECT_EQ(readFile(*disk / "DARKOMEN.SAV"), withWrites(before, kFourWrites));
 }
 
 }  // namespace

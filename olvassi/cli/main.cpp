@@ -20,8 +20,13 @@ constexpr const char* kUsage =
     "  --side auto   read the side from the saved game (the default)\n"
     "  --help        show this text\n"
     "\n"
+    "FILE must be a regular file. The backup is written beside the old one and\n"
+    "takes its place only once it is whole, so a failed backup leaves the old\n"
+    "backup as it was and the saved game unchanged.\n"
+    "\n"
     "Prints each status text on its own line; exits 0 when the file was\n"
-    "patched, 1 when it was not, 2 on wrong usage.\n";
+    "patched, 1 when it was not (the error and its reason on standard error),\n"
+    "2 on wrong usage.\n";
 
 int usageError(const std::string& message) {
     std::cerr << "olvassi-cli: " << message << "\n" << kUsage;
@@ -66,6 +71,7 @@ int main(int argc, char** argv) {
     });
     if (!outcome.patched()) {
         std::cerr << olvassi::errorText(outcome) << "\n";
+        if (!outcome.reason.empty()) std::cerr << outcome.reason << "\n";
         return 1;
     }
     return 0;

@@ -2,8 +2,9 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+
+#include "common/data_file.hpp"
 
 namespace olvassi {
 
@@ -20,6 +21,15 @@ bool writePatternAt(std::iostream& file, std::size_t offset) {
     if (!file) return false;
     file.write(kMoneyPattern.data(), static_cast<std::streamsize>(kMoneyPattern.size()));
     return static_cast<bool>(file);
+}
+
+// An outcome of the given kind with nothing else to say.
+PatchOutcome outcomeOf(PatchOutcome::Kind kind, Side side = Side::ED, std::size_t requiredSize = 0) {
+    PatchOutcome outcome;
+    outcome.kind = kind;
+    outcome.side = side;
+    outcome.requiredSize = requiredSize;
+    return outcome;
 }
 
 // Size of an opened stream, or -1 when it cannot be measured.
@@ -53,54 +63,70 @@ PatchOutcome patchSavedGame(const std::string& path, PatchMode mode, const Statu
     const fs::path savedGame(path);
     const std::string backupName = backupNameFor(savedGame.filename().string());
     const fs::path backup = savedGame.parent_path() / backupName;
+    const auto failed = [](Kind kind, std::string reason) {
+        PatchOutcome outcome = outcomeOf(kind);
+        outcome.reason = std::move(reason);
+        return outcome;
+    };
 
     status(backedUpText(backupName));
+    // Opened for writing when it can be, else for reading only: a file that
+    // cannot be written is still backed up before it is refused.
+    datafile::Opened opened = datafile::openDataFile(path, datafile::Access::ReadWrite);
+    const bool writable = static_cast<bool>(opened);
+    const std::string openReason = opened.problem;
+    if (!writable) opened = datafile::openDataFile(path, datafile::Access::Read);
+    if (!opened) return failed(Kind::BackupFailed, savedGame.filename().string() + ": " + opened.problem);
+
     std::error_code ec;
-    // copy_file refuses a missing source, a folder in the backup's place and
-    // copying a file onto itself; an old backup is overwritten.
-    if (!fs::is_regular_file(savedGame, ec) ||
-        !fs::copy_file(savedGame, backup, fs::copy_options::overwrite_existing, ec) || ec) {
-        return {Kind::BackupFailed, Side::ED};
+    if (fs::equivalent(savedGame, backup, ec)) {
+        return failed(Kind::BackupFailed, "the backup " + backupName + " would be the saved game itself");
     }
+    const auto content = datafile::readAll(opened.file.get());
+    if (!content) return failed(Kind::BackupFailed, savedGame.filename().string() + ": reading it failed");
+    if (const std::string problem = datafile::replaceFile(backup.string(), *content); !problem.empty()) {
+        return failed(Kind::BackupFailed, backupName + ": " + problem);
+    }
+    if (!writable) return failed(Kind::OpenFailed, savedGame.filename().string() + ": " + openReason);
 
-    // in|out opens an existing file for both without creating or truncating it.
-    std::fstream file(savedGame, std::ios::in | std::ios::out | std::ios::binary);
-    if (!file.is_open()) return {Kind::OpenFailed, Side::ED};
-
-    const PatchOutcome outcome = patchOpenedGame(file, mode);
+    datafile::FileStream file(std::move(opened.file));
+    PatchOutcome outcome = patchOpenedGame(file, mode);
     if (!outcome.patched()) return outcome;
-    file.close();
-    if (file.fail()) return {Kind::WriteFailed, outcome.side};
-    const Side side = outcome.side;
-
-    status(modifiedText(savedGame.filename().string(), side));
-    return {Kind::Patched, side};
+    if (!file.close()) {
+        outcome.kind = Kind::WriteFailed;
+        return outcome;
+    }
+    status(modifiedText(savedGame.filename().string(), outcome.side));
+    return outcome;
 }
 
 PatchOutcome patchOpenedGame(std::iostream& file, PatchMode mode) {
     using Kind = PatchOutcome::Kind;
     const std::streamoff size = sizeOf(file);
-    if (size < 0) return {Kind::WriteFailed, Side::ED};
+    if (size < 0) return outcomeOf(Kind::ReadFailed, Side::ED);
 
     Side side = mode == PatchMode::UCS ? Side::UCS : Side::ED;
     if (mode == PatchMode::AutoDetect) {
         if (size <= static_cast<std::streamoff>(kSideMarkerOffset)) {
-            return {Kind::TooShort, Side::ED, kSideMarkerOffset + 1};
+            return outcomeOf(Kind::TooShort, Side::ED, kSideMarkerOffset + 1);
         }
         side = detectSide(file);
-        if (!file) return {Kind::WriteFailed, side};
+        if (!file) return outcomeOf(Kind::ReadFailed, side);
     }
     if (size < static_cast<std::streamoff>(requiredSizeFor(side))) {
-        return {Kind::TooShort, side, requiredSizeFor(side)};
+        return outcomeOf(Kind::TooShort, side, requiredSizeFor(side));
     }
 
     const SidePlaces places = placesOf(side);
-    if (!writePatternAt(file, places.first) || !writePatternAt(file, places.second)) {
-        return {Kind::WriteFailed, side};
+    PatchOutcome outcome = outcomeOf(Kind::WriteFailed, side);
+    for (const std::size_t place : {places.first, places.second}) {
+        if (!writePatternAt(file, place)) return outcome;
+        ++outcome.placesWritten;
     }
     file.flush();
-    if (!file) return {Kind::WriteFailed, side};
-    return {Kind::Patched, side};
+    if (!file) return outcome;
+    outcome.kind = Kind::Patched;
+    return outcome;
 }
 
 std::string sideName(Side side) { return side == Side::UCS ? "UCS" : "ED"; }
@@ -121,9 +147,22 @@ std::string errorText(const PatchOutcome& outcome) {
         case PatchOutcome::Kind::TooShort:
             return "File too short to patch! It must hold at least " + std::to_string(outcome.requiredSize) +
                    " bytes; nothing was changed.";
-        case PatchOutcome::Kind::WriteFailed:
-            return "File write Failed! The money of the saved game may not have been changed; "
-                   "the backup holds the file as it was.";
+        case PatchOutcome::Kind::ReadFailed:
+            return "File read Failed! The size or the side of the saved game cannot be read; nothing was changed.";
+        case PatchOutcome::Kind::WriteFailed: {
+            const SidePlaces places = placesOf(outcome.side);
+            const std::string first = "the first money place (offset " + std::to_string(places.first) + ")";
+            const std::string second = "the second (offset " + std::to_string(places.second) + ")";
+            std::string what;
+            if (outcome.placesWritten == 0) {
+                what = "Writing " + first + " failed; it may be partly written, " + second + " was not written.";
+            } else if (outcome.placesWritten == 1) {
+                what = "Only " + first + " was written; writing " + second + " failed and it may be partly written.";
+            } else {
+                what = "Both money places were written, but closing the file failed: they may not all be stored.";
+            }
+            return "File write Failed! " + what + " The backup holds the file as it was.";
+        }
     }
     return {};
 }

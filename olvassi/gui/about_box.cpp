@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "program_icon.hpp"
 
@@ -42,10 +43,15 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
     icon->setGeometry(units(16, 15, 20, 20));
     icon->setPixmap(programIcon().pixmap(32, 32));
 
-    // The faces here are wider than the System font the box was laid out
-    // for: the lines' font is made smaller, half a point at a time, until
-    // each line fits its 60 units whole.
-    const int lineWidth = units(77, 0, 60, 8).width();
+    // The lines are laid out for the System font as 60 units about their
+    // centres. The faces here are wider, so each line may spread evenly to
+    // either side of its centre as far as the box's edges allow, and keeps
+    // the dialog's own font, as the OK button has, when every line fits.
+    // Only a line too wide even for that makes the font smaller, half a
+    // point at a time.
+    const int centre = (77 + 60 / 2) * kUnit;
+    const int margin = 4 * kUnit;
+    const int lineWidth = 2 * (std::min(centre, width() - centre) - margin);
     QFont lineFont = font();
     const auto fits = [lineWidth](const QFont& f) {
         const QFontMetrics metrics(f);
@@ -55,12 +61,13 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
         return true;
     };
     while (!fits(lineFont) && lineFont.pointSizeF() > 6.0) lineFont.setPointSizeF(lineFont.pointSizeF() - 0.5);
+    const int lineHeight = std::max(8 * kUnit, QFontMetrics(lineFont).height());
 
     for (const CentredLine& line : kLines) {
         auto* label = new QLabel(QString::fromLatin1(line.text), this);
         label->setFont(lineFont);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        label->setGeometry(units(77, line.y, 60, 8));
+        label->setGeometry(centre - lineWidth / 2, line.y * kUnit, lineWidth, lineHeight);
     }
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QPalette>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -112,11 +113,24 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    // The window's size is its outer size: take the frame off the client.
+    keepOuterSize();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // A window manager puts its frame around the window after it is shown
+    // and then moves the window into that frame: from this move on the
+    // frame is known.
+    keepOuterSize();
+}
+
+void MainWindow::keepOuterSize() {
+    // The window's size is its outer size: the client gets what the frame
+    // leaves, once the window system has reported a frame.
     const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.isValid() && !frame.isEmpty()) {
-        setFixedSize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
-    }
+    if (frame.width() < 0 || frame.height() < 0 || frame.isNull()) return;
+    const QSize client(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+    if (size() != client) setFixedSize(client);
 }
 
 QString MainWindow::statusText() const { return statusBar()->currentMessage(); }

@@ -56,8 +56,10 @@ public:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    void keepOuterSize();
     void runPatch(int command);
     void setStatus(const QString& text);
     static QString defaultChooseFile(QWidget* owner, const QString& title, const QString& startName);

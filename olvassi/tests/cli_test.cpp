@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/money_patch.hpp"
+#include "fault_injection.hpp"
 #include "run_command.hpp"
 #include "temp_dir.hpp"
 
@@ -34,7 +37,14 @@ TEST(OlvassiCli, FailuresExitOneWithTheErrorText) {
     auto r = runCommand(OLVASSI_CLI, {(dir / "MISSING.DAT").string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "File [ MISSING.bak ] backed up\n");
-    EXPECT_EQ(r.err, "File Backup Failed!\n");
+    EXPECT_EQ(r.err, "File Backup Failed!\nMISSING.DAT: No such file or directory\n");
+
+    // A FIFO is refused at once instead of being waited on.
+    testsupport::makeFifo(dir / "PIPE.DAT");
+    r = runCommand(OLVASSI_CLI, {(dir / "PIPE.DAT").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "File Backup Failed!\nPIPE.DAT: it is a FIFO (named pipe), not a regular file\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "PIPE.bak"));
 
     const auto shortSave = testsupport::patternedBytes(100);
     writeFile(dir / "SHORT.DAT", shortSave);
@@ -42,6 +52,21 @@ TEST(OlvassiCli, FailuresExitOneWithTheErrorText) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("too short"), std::string::npos);
     EXPECT_EQ(readFile(dir / "SHORT.DAT"), shortSave);
+}
+
+TEST(OlvassiCli, ABackupThatCannotBeWrittenWholeKeepsBothFiles) {
+    TempDir dir;
+    writeFile(dir / "GAME.DAT", ucsSave());
+    const auto oldBackup = testsupport::patternedBytes(100);
+    writeFile(dir / "GAME.bak", oldBackup);
+    testsupport::WriteLimit limit(4096);  // the program's writes stop at 4096 bytes
+    const auto r = runCommand(OLVASSI_CLI, {(dir / "GAME.DAT").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "File [ GAME.bak ] backed up\n");
+    EXPECT_EQ(r.err, "File Backup Failed!\nGAME.bak: writing the new file failed after 4096 of 6000 bytes "
+                     "(File too large)\n");
+    EXPECT_EQ(readFile(dir / "GAME.DAT"), ucsSave());
+    EXPECT_EQ(readFile(dir / "GAME.bak"), oldBackup);
 }
 
 TEST(OlvassiCli, WrongUsageExitsTwoAndHelpExitsZero) {

@@ -185,13 +185,17 @@ TEST(OlvassiAboutBox, ShowsItsLinesAndClosesOnEscapeAndOk) {
         if (!label->text().isEmpty()) lines << label->text();
     }
     EXPECT_EQ(lines, QStringList({"Earth 21400(TM)", "Money Cheater Program", "Version 1.1"}));
-    // Each line shows whole within its 60 x 8 units.
+    // Each line shows whole inside the box, centred where its 60 units are,
+    // in the font of the OK button, which they fit here.
+    const QFont okFont = box.findChild<QPushButton*>("ok")->font();
     for (QLabel* label : box.findChildren<QLabel*>()) {
         if (label->text().isEmpty()) continue;
-        EXPECT_EQ(label->width(), 120) << label->text().toStdString();
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
-            << label->text().toStdString();
-        EXPECT_LE(label->fontMetrics().height(), label->contentsRect().height()) << label->text().toStdString();
+        const std::string text = label->text().toStdString();
+        EXPECT_EQ(label->font(), okFont) << text;
+        EXPECT_EQ(label->x() + label->width() / 2, (77 + 30) * 2) << text;
+        EXPECT_TRUE(box.rect().contains(label->geometry())) << text;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << text;
+        EXPECT_LE(label->fontMetrics().height(), label->contentsRect().height()) << text;
     }
     EXPECT_FALSE(box.findChild<QLabel*>("icon")->pixmap().isNull());
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fault_injection.hpp"
 #include "temp_dir.hpp"
 
 namespace olvassi {
@@ -38,6 +40,8 @@ struct PatchCase {
     std::uint8_t marker;
     Side expectedSide;
 };
+// Each case is known in test names and failures by its name.
+void PrintTo(const PatchCase& c, std::ostream* os) { *os << c.name; }
 
 class PatchSides : public ::testing::TestWithParam<PatchCase> {};
 
@@ -155,6 +159,7 @@ struct ShortCase {
     std::size_t size;
     std::size_t required;
 };
+void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.name; }
 
 class ShortFiles : public ::testing::TestWithParam<ShortCase> {};
 
@@ -206,30 +211,158 @@ TEST(Patch, AFileThatCannotBeOpenedForWritingIsAnOpenFailure) {
     EXPECT_TRUE(std::filesystem::exists(dir / "RUNNING.bak"));
 }
 
-}  // namespace
-}  // namespace olvassi
+// The names in a folder, sorted: a failed backup leaves no new file behind.
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
-namespace olvassi {
-namespace {
+// A saved game with an old backup beside it, and what a failed backup must
+// leave: both files as they were and nothing else in the folder.
+struct SavedGameWithBackup {
+    std::filesystem::path folder;
+    std::filesystem::path savedGame = folder / "SAVE03.DAT";
+    std::filesystem::path backup = folder / "SAVE03.bak";
+    Bytes game = saveWithMarker(0);
+    Bytes oldBackup = testsupport::patternedBytes(3000);
 
-// A stream over a buffer that reads normally but refuses every write, as a
-// disk that fails under the patch would.
-class ReadOnlyBuffer : public std::stringbuf {
-public:
-    using std::stringbuf::stringbuf;
+    explicit SavedGameWithBackup(std::filesystem::path where) : folder(std::move(where)) {
+        writeFile(savedGame, game);
+        writeFile(backup, oldBackup);
+    }
 
-protected:
-    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
-    int_type overflow(int_type) override { return traits_type::eof(); }
+    PatchOutcome patch(const StatusReceiver& status = [](const std::string&) {}) const {
+        return patchSavedGame(savedGame.string(), PatchMode::AutoDetect, status);
+    }
+
+    void expectUntouched(const std::vector<std::string>& otherNames = {}) const {
+        EXPECT_EQ(readFile(savedGame), game);
+        EXPECT_EQ(readFile(backup), oldBackup);
+        std::vector<std::string> expected = otherNames;
+        expected.insert(expected.end(), {"SAVE03.DAT", "SAVE03.bak"});
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(namesIn(folder), expected);
+    }
 };
 
-TEST(Patch, AWriteThatFailsIsReportedAsAFailure) {
-    ReadOnlyBuffer buffer(std::string(kSaveSize, '\0'), std::ios::in | std::ios::out | std::ios::binary);
-    std::iostream stream(&buffer);
-    const auto outcome = patchOpenedGame(stream, PatchMode::ED);
-    EXPECT_EQ(outcome.kind, PatchOutcome::Kind::WriteFailed);
-    EXPECT_FALSE(outcome.patched());
-    EXPECT_NE(errorText(outcome).find("File write Failed!"), std::string::npos);
+TEST(Backup, ReplacesTheOldBackupWholeKeepingItsPermissions) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const SavedGameWithBackup save(dir.path());
+    const auto permissions = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(save.backup, permissions);
+    ASSERT_TRUE(save.patch().patched());
+    EXPECT_EQ(readFile(save.backup), save.game);
+    EXPECT_EQ(fs::status(save.backup).permissions(), permissions);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"SAVE03.DAT", "SAVE03.bak"}));
+}
+
+TEST(Backup, AWriteRefusedPartWayKeepsTheOldBackupAndWritesNothing) {
+    TempDir dir;
+    const SavedGameWithBackup save(dir.path());
+    std::vector<std::string> texts;
+    PatchOutcome outcome;
+    {
+        // The system takes the first 4096 bytes of the 6000-byte copy.
+        testsupport::WriteLimit limit(4096);
+        outcome = save.patch([&](const std::string& t) { texts.push_back(t); });
+    }
+    EXPECT_EQ(outcome.kind, PatchOutcome::Kind::BackupFailed);
+    EXPECT_EQ(errorText(outcome), "File Backup Failed!");
+    EXPECT_NE(outcome.reason.find("SAVE03.bak: writing the new file failed after 4096 of 6000 bytes"), std::string::npos)
+        << outcome.reason;
+    // The backed-up text comes before the copy is tried, and stays.
+    EXPECT_EQ(texts, std::vector<std::string>{"File [ SAVE03.bak ] backed up"});
+    save.expectUntouched();
+}
+
+TEST(Backup, AFullDiskKeepsTheOldBackupAndWritesNothing) {
+    const auto disk = testsupport::SmallDisk::mount(64 * 1024);
+    if (!disk) GTEST_SKIP() << "mounting a small file system is not permitted here";
+    const SavedGameWithBackup save(disk->path());
+    disk->fill("FILLER");
+    const PatchOutcome outcome = save.patch();
+    EXPECT_EQ(outcome.kind, PatchOutcome::Kind::BackupFailed);
+    EXPECT_NE(outcome.reason.find("No space left on device"), std::string::npos) << outcome.reason;
+    save.expectUntouched({"FILLER"});
+}
+
+TEST(Backup, SpecialFilesAreRefusedWithoutWaiting) {
+    {
+        // A FIFO in the backup's place would take the copy and never end it.
+        TempDir dir;
+        const SavedGameWithBackup save(dir.path());
+        std::filesystem::remove(save.backup);
+        testsupport::makeFifo(save.backup);
+        const PatchOutcome outcome = save.patch();
+        EXPECT_EQ(outcome.kind, PatchOutcome::Kind::BackupFailed);
+        EXPECT_NE(outcome.reason.find("SAVE03.bak: it is a FIFO (named pipe), not a regular file"), std::string::npos)
+            << outcome.reason;
+        EXPECT_EQ(readFile(save.savedGame), save.game);
+        EXPECT_EQ(std::filesystem::status(save.backup).type(), std::filesystem::file_type::fifo);
+    }
+    {
+        // A FIFO as the saved game would never give its bytes.
+        TempDir dir;
+        testsupport::makeFifo(dir / "PIPE.DAT");
+        const PatchOutcome outcome = patchSavedGame((dir / "PIPE.DAT").string(), PatchMode::ED, [](const std::string&) {});
+        EXPECT_EQ(outcome.kind, PatchOutcome::Kind::BackupFailed);
+        EXPECT_EQ(outcome.reason, "PIPE.DAT: it is a FIFO (named pipe), not a regular file");
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"PIPE.DAT"});
+    }
+}
+
+TEST(Backup, ASavedGameThatVanishesOrChangesBeforeTheCopyIsNotPatched) {
+    TempDir dir;
+    const SavedGameWithBackup save(dir.path());
+    // Between the backed-up text and the copy, the saved game goes...
+    PatchOutcome outcome = save.patch([&](const std::string&) { std::filesystem::remove(save.savedGame); });
+    EXPECT_EQ(outcome.kind, PatchOutcome::Kind::BackupFailed);
+    EXPECT_EQ(readFile(save.backup), save.oldBackup);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"SAVE03.bak"});
+
+    // ...or a FIFO takes its place.
+    outcome = save.patch([&](const std::string&) { testsupport::makeFifo(save.savedGame); });
+    EXPECT_EQ(outcome.kind, PatchOutcome::Kind::BackupFailed);
+    EXPECT_NE(outcome.reason.find("FIFO"), std::string::npos);
+    EXPECT_EQ(readFile(save.backup), save.oldBackup);
+}
+
+TEST(Backup, ASavedGameNamedLikeItsBackupIsRefused) {
+    // GAME.bak backs up to GAME.bak: the file itself.
+    TempDir dir;
+    const Bytes before = saveWithMarker(0);
+    writeFile(dir / "GAME.bak", before);
+    const PatchOutcome outcome = patchSavedGame((dir / "GAME.bak").string(), PatchMode::ED, [](const std::string&) {});
+    EXPECT_EQ(outcome.kind, PatchOutcome::Kind::BackupFailed);
+    EXPECT_EQ(outcome.reason, "the backup GAME.bak would be the saved game itself");
+    EXPECT_EQ(readFile(dir / "GAME.bak"), before);
+}
+
+TEST(Patch, AWriteThatFailsSaysExactlyWhichPlacesWereWritten) {
+    struct Case {
+        std::size_t acceptedWrites;
+        std::size_t placesWritten;
+        const char* words;
+    };
+    for (const Case& c : {Case{0, 0, "Writing the first money place (offset 2708) failed"},
+                          Case{1, 1, "Only the first money place (offset 2708) was written; writing the second "
+                                     "(offset 2712) failed"}}) {
+        const std::string before(kSaveSize, '\0');
+        testsupport::FailingBuffer buffer(before, c.acceptedWrites);
+        std::iostream stream(&buffer);
+        const auto outcome = patchOpenedGame(stream, PatchMode::ED);
+        EXPECT_EQ(outcome.kind, PatchOutcome::Kind::WriteFailed);
+        EXPECT_EQ(outcome.placesWritten, c.placesWritten);
+        EXPECT_NE(errorText(outcome).find(c.words), std::string::npos) << errorText(outcome);
+        EXPECT_NE(errorText(outcome).find("The backup holds the file as it was."), std::string::npos);
+        // Exactly the places said to be written hold the pattern.
+        std::string expected = before;
+        if (c.placesWritten == 1) expected.replace(2708, 3, "\xFF\xFF\xFF");
+        EXPECT_EQ(buffer.str(), expected);
+    }
 }
 
 }  // namespace

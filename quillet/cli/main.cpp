@@ -29,8 +29,11 @@ constexpr const char* kUsage =
     "Luck. A value is a whole number from 0 to 255. Every value is checked\n"
     "before the file is touched; only the seven stat bytes are ever written.\n"
     "\n"
+    "FILE must be a regular file; a FIFO, a device or a folder is refused.\n"
+    "\n"
     "Exits 0 on success, 1 when a value or name is wrong or the file cannot be\n"
-    "read or written (nothing is then written), 2 on wrong usage.\n";
+    "read or written (nothing is then written, or the message says which stats\n"
+    "were written before a write failed), 2 on wrong usage.\n";
 
 int usageError(const std::string& message) {
     std::cerr << "quillet-cli: " << message << "\n" << kUsage;

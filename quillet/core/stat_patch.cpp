@@ -1,10 +1,8 @@
 #include "stat_patch.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <istream>
+
+#include "common/data_file.hpp"
 
 namespace quillet {
 
@@ -20,22 +18,17 @@ std::optional<std::uintmax_t> sizeOf(std::istream& file) {
     return static_cast<std::uintmax_t>(size);
 }
 
-// Opens an existing file for binary reading and writing (in|out neither
-// creates nor truncates), or for reading only. `reason` gets the system's
-// reason on failure.
-bool openFile(std::fstream& file, const std::string& path, ReadAccess access, std::string& reason) {
-    // A folder opens for reading on some systems; it is no character file.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        reason = "it is a folder";
-        return false;
+// Opens an existing regular file for binary reading and writing (neither
+// created nor truncated), or for reading only. `reason` gets what is wrong
+// on failure.
+std::optional<datafile::FileStream> openFile(const std::string& path, ReadAccess access, std::string& reason) {
+    datafile::Opened opened = datafile::openDataFile(
+        path, access == ReadAccess::ReadWrite ? datafile::Access::ReadWrite : datafile::Access::Read);
+    if (!opened) {
+        reason = opened.problem;
+        return std::nullopt;
     }
-    errno = 0;
-    const auto mode = access == ReadAccess::ReadWrite ? std::ios::in | std::ios::out : std::ios::in;
-    file.open(path, mode | std::ios::binary);
-    if (file.is_open()) return true;
-    if (errno != 0) reason = std::strerror(errno);
-    return false;
+    return std::optional<datafile::FileStream>(std::in_place, std::move(opened.file));
 }
 
 FileOutcome failure(FileOutcome::Kind kind) {
@@ -71,49 +64,51 @@ FileOutcome readStatsFrom(std::istream& file) {
 FileOutcome writeStatsTo(std::iostream& file, const Stats& stats, const StatWritten& written) {
     using Kind = FileOutcome::Kind;
     const auto size = sizeOf(file);
-    if (!size) return failure(Kind::WriteFailed);
+    if (!size) return failure(Kind::ReadFailed);
     if (*size < kMinimumFileSize) {
         FileOutcome outcome = failure(Kind::TooShort);
         outcome.fileSize = *size;
         return outcome;
     }
+    FileOutcome outcome = failure(Kind::WriteFailed);
     for (std::size_t row = 0; row < kStatCount; ++row) {
         file.seekp(static_cast<std::streamoff>(kStatTable[row].offset), std::ios::beg);
         const char byte = static_cast<char>(stats[row]);
         file.write(&byte, 1);
-        if (!file) return failure(Kind::WriteFailed);
+        if (!file) return outcome;
+        outcome.rowsWritten = row + 1;
         if (written) written(row);
     }
     file.flush();
-    if (!file) return failure(Kind::WriteFailed);
-    FileOutcome outcome = failure(Kind::Done);
+    if (!file) return outcome;
+    outcome.kind = Kind::Done;
     outcome.stats = stats;
     return outcome;
 }
 
 FileOutcome readStats(const std::string& path, ReadAccess access) {
-    std::fstream file;
     std::string reason;
-    if (!openFile(file, path, access, reason)) {
+    auto file = openFile(path, access, reason);
+    if (!file) {
         FileOutcome outcome = failure(FileOutcome::Kind::OpenFailed);
         outcome.reason = reason;
         return outcome;
     }
-    return readStatsFrom(file);
+    return readStatsFrom(*file);
 }
 
 FileOutcome writeStats(const std::string& path, const Stats& stats, const StatWritten& written) {
-    std::fstream file;
     std::string reason;
-    if (!openFile(file, path, ReadAccess::ReadWrite, reason)) {
+    auto file = openFile(path, ReadAccess::ReadWrite, reason);
+    if (!file) {
         FileOutcome outcome = failure(FileOutcome::Kind::OpenFailed);
         outcome.reason = reason;
         return outcome;
     }
-    FileOutcome outcome = writeStatsTo(file, stats, written);
-    file.close();
-    // A close that fails may have lost bytes still held in the buffer.
-    if (outcome.ok() && file.fail()) return failure(FileOutcome::Kind::WriteFailed);
+    FileOutcome outcome = writeStatsTo(*file, stats, written);
+    // All seven bytes were handed on, but a close that fails may not have
+    // stored them.
+    if (!file->close() && outcome.ok()) outcome.kind = FileOutcome::Kind::WriteFailed;
     return outcome;
 }
 
@@ -156,6 +151,26 @@ std::string badStatMessage(std::size_t row, std::string_view text) {
 
 namespace {
 
+// Names the stats from row `first` to row `last`: "Luck", "Strength to Agility".
+std::string statRange(std::size_t first, std::size_t last) {
+    const std::string from(kStatTable[first].name);
+    return first == last ? from : from + " to " + std::string(kStatTable[last].name);
+}
+
+// What a failed save wrote: the stats before the one that failed, one byte
+// each, are in the file; that one and the rest are not.
+std::string writtenPart(std::size_t rowsWritten) {
+    if (rowsWritten >= kStatCount) {
+        return " when it was closed. All seven stats were handed to the system, but they may not all be stored.";
+    }
+    const std::string notWritten = statRange(rowsWritten, kStatCount - 1);
+    const bool several = kStatCount - rowsWritten > 1;
+    if (rowsWritten == 0) return " at Strength. Nothing was written.";
+    return " at " + std::string(kStatTable[rowsWritten].name) + ". " + statRange(0, rowsWritten - 1) +
+           (rowsWritten > 1 ? " were" : " was") + " written; " + notWritten + (several ? " were" : " was") +
+           " not.";
+}
+
 std::string failureMessage(const FileOutcome& outcome, const std::string& path, bool saving, bool readOnly) {
     using Kind = FileOutcome::Kind;
     const std::string untouched = saving ? "Nothing was written." : "The file was not loaded.";
@@ -171,8 +186,7 @@ std::string failureMessage(const FileOutcome& outcome, const std::string& path, 
         case Kind::ReadFailed:
             return "Cannot read the stats from the character file\n" + path + ".\n" + untouched;
         case Kind::WriteFailed:
-            return "Writing the stats to the character file\n" + path +
-                   "\nfailed. The file may have been partly written.";
+            return "Writing the stats to the character file\n" + path + "\nfailed" + writtenPart(outcome.rowsWritten);
     }
     return {};
 }

@@ -61,13 +61,17 @@ struct FileOutcome {
         OpenFailed,  // the file cannot be opened (for reading and writing); untouched
         TooShort,    // the file holds fewer than 32 bytes; untouched
         ReadFailed,  // reading a stat byte failed after opening; untouched
-        WriteFailed, // writing or closing failed after opening: the file may be
-                     // partly written
+        WriteFailed, // writing or closing failed after opening: the stats of
+                     // the first rowsWritten rows are written, the others not
     };
     Kind kind = Kind::OpenFailed;
     Stats stats{};
     std::uintmax_t fileSize = 0;  // TooShort: the size the file has
-    std::string reason;           // OpenFailed: the system's reason, when known
+    std::string reason;           // OpenFailed: what is wrong, when known
+    // WriteFailed: how many stats, in table order, were written before the
+    // failure (one byte each, so the stat that failed is not written at all);
+    // 7 when closing the file failed.
+    std::size_t rowsWritten = 0;
 
     [[nodiscard]] bool ok() const { return kind == Kind::Done; }
 };
@@ -81,7 +85,9 @@ using StatWritten = std::function<void(std::size_t row)>;
 enum class ReadAccess { ReadWrite, ReadOnly };
 
 // Opens the character file at `path` (for binary reading and writing unless
-// told otherwise) and reads the seven stat bytes in table order.
+// told otherwise) and reads the seven stat bytes in table order. The file
+// must be a regular file: a FIFO, a device or a folder is refused without
+// being waited on.
 [[nodiscard]] FileOutcome readStats(const std::string& path, ReadAccess access = ReadAccess::ReadWrite);
 
 // Opens the character file at `path` for binary reading and writing and

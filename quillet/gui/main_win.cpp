@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <QValidator>
 
 #include "artwork.hpp"
@@ -18,17 +19,15 @@ namespace quillet {
 
 namespace {
 
-// The stat labels: control name, place and size in twips; captions come
-// from the stat table.
+// The stat labels: control name and width in twips; captions come from the
+// stat table. Each label is as high as its box (below).
 struct LabelPlace {
     const char* name;
     int width;
-    int height;
 };
 
 constexpr LabelPlace kLabels[kStatCount] = {
-    {"Str", 1095, 375}, {"Per", 1335, 375}, {"Edr", 1335, 255}, {"Cha", 1335, 255},
-    {"Int", 1335, 375}, {"Agi", 735, 375},  {"Lck", 615, 255},
+    {"Str", 1095}, {"Per", 1335}, {"Edr", 1335}, {"Cha", 1335}, {"Int", 1335}, {"Agi", 735}, {"Lck", 615},
 };
 
 constexpr int kFirstRowTop = 360;
@@ -36,20 +35,36 @@ constexpr int kRowStep = 480;
 constexpr int kLabelLeft = 240;
 constexpr int kBoxLeft = 1680;
 
-// At most this many characters can be typed into a stat box; a longer text
-// put there by a load is shown whole.
+constexpr int kBoxWidth = 375;
+constexpr int kBoxHeight = 420;
+
+// Any two characters can be typed into a stat box, as on the form; a third
+// only when the text is then a stat of 0 to 255, so that a three-digit stat
+// read from the file can be typed back.
 constexpr int kTypedLength = 2;
 
-// Refuses an edit that would leave the box longer than two characters.
-// Unlike QLineEdit's maximum length it does not cut texts set by the
-// program, so a three-digit stat read from the file shows whole.
-class TypedLengthLimit : public QValidator {
+class StatTextLimit : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
-        return input.size() <= kTypedLength ? Acceptable : Invalid;
+        if (input.size() <= kTypedLength) return Acceptable;
+        return input.size() == kTypedLength + 1 && parseStatText(input.toStdString()) ? Acceptable : Invalid;
     }
 };
+
+// QLineEdit keeps this many pixels between its frame and its text on each side.
+constexpr int kLineEditTextInset = 2;
+
+// The font of the stat boxes: the form's font, made smaller where needed so
+// that every stat text, 0 to 255, shows whole in a box of the form's size,
+// with the text cursor after it (one pixel) still in view.
+QFont statBoxFont(const QFont& formFont, const QStyle* style) {
+    const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int textWidth = pixels(kBoxWidth) - 2 * (frame + kLineEditTextInset) - 1;
+    std::vector<std::pair<QString, int>> texts;
+    for (int stat = 0; stat <= 255; ++stat) texts.emplace_back(QString::number(stat), textWidth);
+    return fontFitting(formFont, texts);
+}
 
 QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -94,17 +109,21 @@ MainWin::MainWin(QWidget* parent) : QMainWindow(parent) {
     logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     logo->setPixmap(artwork(logo->contentsRect().size()));
 
+    const QFont boxFont = statBoxFont(font, client->style());
     for (std::size_t row = 0; row < kStatCount; ++row) {
         const int top = kFirstRowTop + static_cast<int>(row) * kRowStep;
+        // A label spans its box's height with its text centred, as the box
+        // centres its own, so that the two texts stand level.
         auto* label = new QLabel(qt(kStatTable[row].label), client);
         label->setObjectName(QString::fromLatin1(kLabels[row].name));
-        label->setGeometry(twipRect(kLabelLeft, top, kLabels[row].width, kLabels[row].height));
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setGeometry(twipRect(kLabelLeft, top, kLabels[row].width, kBoxHeight));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
         auto* box = new QLineEdit(qt(kNoStatText), client);
         box->setObjectName(qt(kStatTable[row].name));
-        box->setGeometry(twipRect(kBoxLeft, top, 375, 420));
-        box->setValidator(new TypedLengthLimit(box));
+        box->setGeometry(twipRect(kBoxLeft, top, kBoxWidth, kBoxHeight));
+        box->setFont(boxFont);
+        box->setValidator(new StatTextLimit(box));
         box->setTextMargins(0, 0, 0, 0);
         statBoxes_[row] = box;
     }
@@ -173,8 +192,6 @@ void MainWin::loadFile(const QString& path) {
     if (openWin_) openWin_->hide();
     for (std::size_t row = 0; row < kStatCount; ++row) {
         statBoxes_[row]->setText(QString::fromStdString(statText(outcome.stats[row])));
-        // A three-digit stat may be wider than its box: show its start.
-        statBoxes_[row]->setCursorPosition(0);
     }
     save_->setEnabled(true);
 }

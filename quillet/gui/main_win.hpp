@@ -1,6 +1,6 @@
 #pragma once
 // MainWin, the main window: the seven stats of the loaded character file in
-// two-character text boxes, the file's path, the program's artwork and the
+// small text boxes, the file's path, the program's artwork and the
 // File menu (Open, Save, Exit).
 
 #include <QMainWindow>

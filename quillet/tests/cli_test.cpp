@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "fault_injection.hpp"
 #include "run_command.hpp"
 #include "temp_dir.hpp"
 
@@ -64,11 +65,15 @@ TEST(QuilletCli, RefusalsExitOneAndWriteNothing) {
         {"SHORT.GCD", {"Luck=1"}, "holds only 31 bytes"},
         {"MISSING.GCD", {}, "Cannot open the character file"},
         {"MISSING.GCD", {"Luck=1"}, "Cannot open the character file"},
+        // Refused at once, never waited on.
+        {"PIPE.GCD", {}, "for reading (it is a FIFO (named pipe), not a regular file)"},
+        {"PIPE.GCD", {"Luck=1"}, "for reading and writing (it is a FIFO (named pipe), not a regular file)"},
     };
     for (const Case& c : cases) {
         TempDir dir;
         writeFile(dir / "HERO.GCD", characterFile());
         writeFile(dir / "SHORT.GCD", testsupport::patternedBytes(31));
+        testsupport::makeFifo(dir / "PIPE.GCD");
         std::vector<std::string> args{(dir / c.file).string()};
         args.insert(args.end(), c.settings.begin(), c.settings.end());
         const auto r = runCommand(QUILLET_CLI, args);
@@ -96,6 +101,24 @@ TEST(QuilletCli, AFileThatCannotBeWrittenIsShownButNotSet) {
     r = runCommand(QUILLET_CLI, {(dir / "FOLDER.GCD").string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
+}
+
+TEST(QuilletCli, ASaveTheSystemStopsPartWayExitsOneWithTheStatsBeforeItWritten) {
+    TempDir dir;
+    const auto path = (dir / "HERO.GCD").string();
+    writeFile(path, characterFile());
+    {
+        // Strength to Charisma lie before offset 20. The limit holds for the
+        // files the output is caught in too, so only the start of the
+        // message arrives; the core's tests check its words.
+        testsupport::WriteLimit limit(20);
+        const auto r = runCommand(QUILLET_CLI, {path, "Strength=1", "Luck=2"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+    }
+    Bytes expected = characterFile();
+    expected[7] = 1;
+    EXPECT_EQ(readFile(path), expected);
 }
 
 TEST(QuilletCli, WrongUsageExitsTwoAndHelpExitsZero) {

@@ -4,8 +4,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,7 +16,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <cstdlib>
 
+#include "fault_injection.hpp"
 #include "gui/main_win.hpp"
 #include "gui/open_win.hpp"
 #include "temp_dir.hpp"
@@ -178,10 +182,10 @@ TEST_F(QuilletWindow, StartsWithPlaceholdersAtTheirPlacesAndSaveDisabled) {
     };
     const std::vector<Control> controls = {
         {"Title", "Quillet v1.0", {152, 0, 233, 25}},      {"FalloutLogo", "", {152, 24, 357, 180}},
-        {"Str", "Strength:", {16, 24, 73, 25}},            {"Per", "Perception:", {16, 56, 89, 25}},
-        {"Edr", "Endurance:", {16, 88, 89, 17}},           {"Cha", "Charisma:", {16, 120, 89, 17}},
-        {"Int", "Intelligence:", {16, 152, 89, 25}},       {"Agi", "Agility:", {16, 184, 49, 25}},
-        {"Lck", "Luck:", {16, 216, 41, 17}},               {"Strength", "na", {112, 24, 25, 28}},
+        {"Str", "Strength:", {16, 24, 73, 28}},            {"Per", "Perception:", {16, 56, 89, 28}},
+        {"Edr", "Endurance:", {16, 88, 89, 28}},           {"Cha", "Charisma:", {16, 120, 89, 28}},
+        {"Int", "Intelligence:", {16, 152, 89, 28}},       {"Agi", "Agility:", {16, 184, 49, 28}},
+        {"Lck", "Luck:", {16, 216, 41, 28}},               {"Strength", "na", {112, 24, 25, 28}},
         {"Perception", "na", {112, 56, 25, 28}},           {"Endurance", "na", {112, 88, 25, 28}},
         {"Charisma", "na", {112, 120, 25, 28}},            {"Intelligence", "na", {112, 152, 25, 28}},
         {"Agility", "na", {112, 184, 25, 28}},             {"Luck", "na", {112, 216, 25, 28}},
@@ -236,14 +240,11 @@ TEST_F(QuilletWindow, LoadEditSaveResetsAndTheChooserReopensAsLeft) {
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_EQ(window.openWin(), chooser);
     EXPECT_EQ(window.gcdName()->text(), str(dir / "HERO.GCD"));
-    // A three-digit stat shows whole although only two characters can be typed.
     EXPECT_EQ(statTexts(), QStringList({"120", "6", "7", "8", "9", "10", "4"}));
     EXPECT_TRUE(window.saveAction()->isEnabled());
 
     typeInto("Strength", "10");
-    QTest::keyClicks(window.statBox(0), "5");  // a third character is refused
     typeInto("Luck", "1");
-    EXPECT_EQ(window.statBox(0)->text(), "10");
     clickMenu(window.saveAction());
 
     ASSERT_EQ(boxes.size(), 1u);
@@ -268,6 +269,73 @@ TEST_F(QuilletWindow, LoadEditSaveResetsAndTheChooserReopensAsLeft) {
     clickMenu(window.saveAction());
     EXPECT_EQ(readFile(dir / "HERO.GCD"), expected);
     EXPECT_EQ(boxes.size(), 2u);
+}
+
+// The rows of ink (pixels darker than mid grey) of `area` in `image`, as
+// first and last row; {-1, -1} when there is none.
+std::pair<int, int> inkRows(const QImage& image, const QRect& area) {
+    std::pair<int, int> rows{-1, -1};
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (rows.first < 0) rows.first = y;
+                rows.second = y;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+TEST_F(QuilletWindow, ThreeDigitStatsShowWholeLevelWithTheirLabelsAndCanBeTypedBack) {
+    TempDir dir;
+    CurrentFolder current(dir.path());
+    writeFile(dir / "HERO.GCD", characterFile({120, 255, 100, 8, 9, 10, 4}));
+    loadThroughChooser("HERO.GCD");
+    EXPECT_EQ(statTexts(), QStringList({"120", "255", "100", "8", "9", "10", "4"}));
+
+    // Whole: with the cursor after the last digit the box need not scroll,
+    // so the cursor stands the text's full width from where it stands
+    // before the first digit. (A box works out its scrolling as it paints.)
+    auto cursorX = [](QLineEdit* box, int position) {
+        box->setCursorPosition(position);
+        box->grab();
+        return box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    };
+    for (std::size_t row = 0; row < 3; ++row) {
+        QLineEdit* box = window.statBox(row);
+        box->setFocus();
+        const int start = cursorX(box, 0);
+        EXPECT_EQ(cursorX(box, 3) - start, QFontMetrics(box->font()).horizontalAdvance(box->text()))
+            << box->text().toStdString();
+    }
+
+    // Level: the ink of "Endurance:" (no descenders) and of its "100" are
+    // centred on the same row, within a pixel.
+    window.setFocus();
+    const QImage client = window.centralWidget()->grab().toImage();
+    QWidget* label = window.findChild<QLabel*>("Edr");
+    QLineEdit* box = window.statBox(2);
+    const auto labelInk = inkRows(client, label->geometry());
+    const auto boxInk = inkRows(client, box->geometry().adjusted(3, 3, -3, -3));
+    ASSERT_GE(labelInk.first, 0);
+    ASSERT_GE(boxInk.first, 0);
+    EXPECT_LE(std::abs((labelInk.first + labelInk.second) - (boxInk.first + boxInk.second)), 2)
+        << "label rows " << labelInk.first << ".." << labelInk.second << ", box rows " << boxInk.first << ".."
+        << boxInk.second;
+
+    // Typed back: a third character is taken while the text stays a stat.
+    const std::vector<std::pair<QString, QString>> typed = {
+        {"120", "120"}, {"255", "255"}, {"256", "25"}, {"1000", "100"}, {"na1", "na"}, {"7x", "7x"}};
+    for (const auto& [keys, shown] : typed) {
+        typeInto("Strength", keys);
+        EXPECT_EQ(window.statBox(0)->text(), shown) << keys.toStdString();
+    }
+    typeInto("Strength", "120");
+    typeInto("Agility", "200");
+    clickMenu(window.saveAction());
+    Bytes expected = characterFile({120, 255, 100, 8, 9, 200, 4});
+    EXPECT_EQ(readFile(dir / "HERO.GCD"), expected);
 }
 
 TEST_F(QuilletWindow, ATextThatIsNotAStatNamesItAndWritesNothing) {
@@ -329,6 +397,14 @@ TEST_F(QuilletWindow, FilesThatCannotBeLoadedOrSavedChangeNothing) {
     EXPECT_TRUE(window.saveAction()->isEnabled());
     EXPECT_EQ(window.gcdName()->text(), str(dir / "HERO.GCD"));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "HERO.GCD"));
+
+    // A FIFO in its place is refused at once, never waited on.
+    std::filesystem::remove(dir / "HERO.GCD");
+    testsupport::makeFifo(dir / "HERO.GCD");
+    clickMenu(window.saveAction());
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_TRUE(boxes[2].text.contains("(it is a FIFO (named pipe), not a regular file)")) << boxes[2].text.toStdString();
+    EXPECT_EQ(statTexts(), QStringList({"5", "6", "99", "8", "9", "10", "4"}));
 }
 
 TEST_F(QuilletWindow, ClosingTheChooserChangesNothingAndTheNextOpenStartsAfresh) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_injection.hpp"
 #include "temp_dir.hpp"
 
 namespace quillet {
@@ -191,8 +192,12 @@ TEST(UnopenableFiles, AreOpenFailuresThatCreateAndChangeNothing) {
     // The running test program cannot be opened for writing ("text file
     // busy"), even by root.
     std::filesystem::create_symlink("/proc/self/exe", dir / "RUNNING.GCD");
+    // Files that are no regular files are refused without being waited on.
+    testsupport::makeFifo(dir / "PIPE.GCD");
+    std::filesystem::create_symlink("/dev/null", dir / "DEVICE.GCD");
     const std::vector<std::filesystem::path> paths = {dir / "MISSING.GCD", dir / "NO-FOLDER" / "X.GCD",
-                                                      dir / "FOLDER.GCD", dir / "RUNNING.GCD"};
+                                                      dir / "FOLDER.GCD",  dir / "RUNNING.GCD",
+                                                      dir / "PIPE.GCD",    dir / "DEVICE.GCD"};
     for (const auto& path : paths) {
         const FileOutcome read = readStats(path.string());
         EXPECT_EQ(read.kind, FileOutcome::Kind::OpenFailed) << path;
@@ -212,7 +217,11 @@ TEST(UnopenableFiles, AreOpenFailuresThatCreateAndChangeNothing) {
     // Opened for reading only, a file that cannot be written still shows its
     // stats; one that cannot be opened at all is named as such.
     EXPECT_TRUE(readStats((dir / "RUNNING.GCD").string(), ReadAccess::ReadOnly).ok());
-    EXPECT_EQ(readStats((dir / "FOLDER.GCD").string(), ReadAccess::ReadOnly).reason, "it is a folder");
+    EXPECT_EQ(readStats((dir / "FOLDER.GCD").string(), ReadAccess::ReadOnly).reason, "it is a folder, not a regular file");
+    EXPECT_EQ(readStats((dir / "PIPE.GCD").string(), ReadAccess::ReadOnly).reason,
+              "it is a FIFO (named pipe), not a regular file");
+    EXPECT_EQ(writeStats((dir / "DEVICE.GCD").string(), Stats{}).reason,
+              "it is a character device, not a regular file");
     const FileOutcome missing = readStats((dir / "MISSING.GCD").string(), ReadAccess::ReadOnly);
     EXPECT_EQ(missing.kind, FileOutcome::Kind::OpenFailed);
     const std::string message = loadFailureMessage(missing, "M.GCD", ReadAccess::ReadOnly);
@@ -220,26 +229,73 @@ TEST(UnopenableFiles, AreOpenFailuresThatCreateAndChangeNothing) {
         << message;
 }
 
-// A stream over a buffer that reads normally but refuses every write, as a
-// disk that fails under the save would.
-class ReadOnlyBuffer : public std::stringbuf {
-public:
-    using std::stringbuf::stringbuf;
-
-protected:
-    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
-    int_type overflow(int_type) override { return traits_type::eof(); }
+struct FailedSaveCase {
+    std::size_t rowsWritten;  // stats the file takes before it refuses one
+    const char* message;      // what the save failure says after the path
 };
 
-TEST(WriteStats, AWriteThatFailsIsReportedAsAFailure) {
-    ReadOnlyBuffer buffer(std::string(64, '\0'), std::ios::in | std::ios::out | std::ios::binary);
-    std::iostream stream(&buffer);
-    std::vector<std::size_t> rowsWritten;
-    const FileOutcome outcome =
-        writeStatsTo(stream, Stats{1, 2, 3, 4, 5, 6, 7}, [&](std::size_t row) { rowsWritten.push_back(row); });
-    EXPECT_EQ(outcome.kind, FileOutcome::Kind::WriteFailed);
-    EXPECT_TRUE(rowsWritten.empty());
-    EXPECT_NE(saveFailureMessage(outcome, "X.GCD").find("partly written"), std::string::npos);
+const FailedSaveCase kFailedSaves[] = {
+    {0, "failed at Strength. Nothing was written."},
+    {1, "failed at Perception. Strength was written; Perception to Luck were not."},
+    {4, "failed at Intelligence. Strength to Charisma were written; Intelligence to Luck were not."},
+    {6, "failed at Luck. Strength to Agility were written; Luck was not."},
+};
+
+// What a file holds after a save that stopped after `rowsWritten` stats.
+Bytes partlySaved(Bytes before, const Stats& stats, std::size_t rowsWritten) {
+    for (std::size_t row = 0; row < rowsWritten; ++row) before[kOffsets[row]] = stats[row];
+    return before;
+}
+
+TEST(WriteStats, AWriteThatFailsSaysExactlyWhichStatsWereWritten) {
+    const Stats stats{1, 2, 3, 4, 5, 6, 7};
+    const Bytes before = characterFile({50, 60, 70, 80, 90, 100, 40});
+    for (const FailedSaveCase& c : kFailedSaves) {
+        testsupport::FailingBuffer buffer(std::string(before.begin(), before.end()), c.rowsWritten);
+        std::iostream stream(&buffer);
+        std::vector<std::size_t> rowsWritten;
+        const FileOutcome outcome = writeStatsTo(stream, stats, [&](std::size_t row) { rowsWritten.push_back(row); });
+        EXPECT_EQ(outcome.kind, FileOutcome::Kind::WriteFailed);
+        EXPECT_EQ(outcome.rowsWritten, c.rowsWritten);
+        EXPECT_EQ(rowsWritten.size(), c.rowsWritten);
+        EXPECT_EQ(saveFailureMessage(outcome, "X.GCD"), std::string("Writing the stats to the character file\nX.GCD\n") +
+                                                            c.message);
+        const std::string text = buffer.str();
+        const Bytes after(text.begin(), text.end());
+        EXPECT_EQ(after, partlySaved(before, stats, c.rowsWritten)) << c.message;
+    }
+}
+
+TEST(WriteStats, AFileTheSystemStopsWritingToSaysExactlyWhichStatsWereWritten) {
+    // The system refuses this program's writes at and after a given offset:
+    // the stat bytes before it are written, the one there and later ones not.
+    const Stats stats{1, 2, 3, 4, 5, 6, 7};
+    const Bytes before = characterFile({50, 60, 70, 80, 90, 100, 40});
+    for (const FailedSaveCase& c : kFailedSaves) {
+        TempDir dir;
+        writeFile(dir / "HERO.GCD", before);
+        FileOutcome outcome;
+        {
+            testsupport::WriteLimit limit(kOffsets[c.rowsWritten]);
+            outcome = writeStats((dir / "HERO.GCD").string(), stats);
+        }
+        EXPECT_EQ(outcome.kind, FileOutcome::Kind::WriteFailed);
+        EXPECT_EQ(saveFailureMessage(outcome, "HERO.GCD"),
+                  std::string("Writing the stats to the character file\nHERO.GCD\n") + c.message);
+        EXPECT_EQ(readFile(dir / "HERO.GCD"), partlySaved(before, stats, c.rowsWritten)) << c.message;
+    }
+}
+
+TEST(WriteStats, AFullDiskDoesNotStopASaveInPlace) {
+    // Only bytes the file already has are written, so no space is needed.
+    const auto disk = testsupport::SmallDisk::mount(64 * 1024);
+    if (!disk) GTEST_SKIP() << "mounting a small file system is not permitted here";
+    const Bytes before = characterFile({50, 60, 70, 80, 90, 100, 40});
+    writeFile(*disk / "HERO.GCD", before);
+    disk->fill("FILLER");
+    const Stats stats{1, 2, 3, 4, 5, 6, 7};
+    ASSERT_TRUE(writeStats((*disk / "HERO.GCD").string(), stats).ok());
+    EXPECT_EQ(readFile(*disk / "HERO.GCD"), partlySaved(before, stats, kStatCount));
 }
 
 TEST(ReadStats, AStreamThatCannotBeReadIsAReadFailure) {

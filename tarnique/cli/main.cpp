@@ -3,13 +3,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/data_file.hpp"
 #include "core/config_block.hpp"
 #include "core/definition.hpp"
 #include "core/embedded_block.hpp"
@@ -39,9 +38,13 @@ constexpr const char* kUsage =
     "                 (the value is empty when the target cannot be opened)\n"
     "  set ROW TEXT   type TEXT into the empty edit box for ROW (0-based): clean it\n"
     "                 to digits, cut it back to the row's limit, write it and print\n"
-    "                 the final box text; exit 1 when the write failed\n"
+    "                 the final box text; exit 1 when the write failed or was\n"
+    "                 refused\n"
     "  patch          apply the patch list and print DONE; exit 1 when the target\n"
     "                 cannot be opened or a byte could not be written\n"
+    "\n"
+    "A file target must be a regular file, and it never grows: a value or a patch\n"
+    "list that lies, even partly, past its end is refused and nothing is written.\n"
     "  processes      print PID<TAB>NAME for each running process (at most 1000)\n"
     "  pack           build a block file from a text definition\n"
     "  embed          copy program IN to OUT with the block written over its block\n"
@@ -58,22 +61,18 @@ int failure(const std::string& message) {
     return 1;
 }
 
-std::optional<Bytes> readBytes(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+// A whole input file; a failure message names the file as `what`.
+std::optional<Bytes> readBytes(const std::string& path, const std::string& what, std::string& message) {
+    datafile::WholeFile file = datafile::readWholeFile(path);
+    if (!file.bytes) message = "cannot read " + what + " " + path + " (" + file.problem + ")";
+    return std::move(file.bytes);
 }
 
-bool writeBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return !out.fail();
+// Writes an output file whole or not at all: a failure leaves an earlier
+// file of that name as it was.
+std::string writeBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const std::string problem = datafile::replaceFile(path, bytes);
+    return problem.empty() ? std::string() : "cannot write " + path + " (" + problem + "); it was not changed";
 }
 
 std::optional<std::uint32_t> parseUnsigned(const std::string& text) {
@@ -87,11 +86,12 @@ std::optional<std::uint32_t> parseUnsigned(const std::string& text) {
 
 int pack(const std::vector<std::string>& args) {
     if (args.size() != 2) return usageError("pack needs DEFINITION and BLOCKFILE");
-    const auto text = readBytes(args[0]);
-    if (!text) return failure("cannot read the definition " + args[0]);
+    std::string message;
+    const auto text = readBytes(args[0], "the definition", message);
+    if (!text) return failure(message);
     const auto result = tarnique::parseDefinition(std::string(text->begin(), text->end()));
     if (!result.block) return failure(args[0] + ", " + result.error);
-    if (!writeBytes(args[1], result.block->bytes())) return failure("cannot write the block file " + args[1]);
+    if (message = writeBytes(args[1], result.block->bytes()); !message.empty()) return failure(message);
     return 0;
 }
 
@@ -110,21 +110,32 @@ int embed(const std::vector<std::string>& args) {
         }
     }
     if (blockFile.empty() || in.empty() || out.empty()) return usageError("embed needs BLOCKFILE, --program IN and --out OUT");
-    const auto blockBytes = readBytes(blockFile);
-    if (!blockBytes) return failure("cannot read the block file " + blockFile);
+    std::string message;
+    const auto blockBytes = readBytes(blockFile, "the block file", message);
+    if (!blockBytes) return failure(message);
     const auto block = ConfigBlock::fromBytes(*blockBytes);
     if (!block) {
         return failure("the block file " + blockFile + " holds " + std::to_string(blockBytes->size()) +
                        " bytes; a block has 7476");
     }
-    auto program = readBytes(in);
-    if (!program) return failure("cannot read the program " + in);
+    auto program = readBytes(in, "the program", message);
+    if (!program) return failure(message);
     const std::string error = tarnique::embedBlock(*program, *block);
     if (!error.empty()) return failure(in + ": " + error);
-    if (!writeBytes(out, *program)) return failure("cannot write " + out);
+    if (message = writeBytes(out, *program); !message.empty()) return failure(message);
     // The copy runs like the original.
     std::error_code ec;
     std::filesystem::permissions(out, std::filesystem::status(in).permissions(), ec);
+    return 0;
+}
+
+// 0 for a complete write, else 1 after saying what went wrong; a process
+// target gives no problem text, so `incomplete` stands for it.
+int reportWrite(const tarnique::WriteOutcome& outcome, const std::string& incomplete) {
+    const std::string detail = outcome.problem.empty() ? std::string() : " (" + outcome.problem + ")";
+    if (!outcome.opened) return failure("the target cannot be opened" + detail + "; nothing was written");
+    if (outcome.pastEnd) return failure(outcome.problem);
+    if (!outcome.complete) return failure(outcome.problem.empty() ? incomplete : outcome.problem);
     return 0;
 }
 
@@ -140,6 +151,14 @@ int runOnTarget(const ConfigBlock& block, const TargetArgs& where, const std::st
     if (mode == TargetMode::ProcessMode && !where.pid) return usageError("this block edits a process: give --pid PID");
     if (mode == TargetMode::FileMode && where.pid) return usageError("this block edits a file, not a process");
     if (mode == TargetMode::ProcessMode && where.file) return usageError("this block edits a process, not a file");
+
+    // Refused before anything is read or written, with what the path names.
+    if (where.file) {
+        if (const std::string kind = datafile::specialFileKind(*where.file); !kind.empty()) {
+            return failure("the target " + *where.file + " cannot be used: " + datafile::notRegularProblem(kind) +
+                           "; nothing was read or written");
+        }
+    }
 
     auto services = tarnique::systemProcessServices();
     tarnique::Target target(mode, *services);
@@ -168,16 +187,16 @@ int runOnTarget(const ConfigBlock& block, const TargetArgs& where, const std::st
         const auto box = table.editTextChanged(typed, typed.size(), typed.size());
         std::cout << box.text << '\n';
         if (mode == TargetMode::Inert) return 0;  // an inert block writes nowhere, as in the window
-        if (!box.written || !box.written->opened) return failure("the target cannot be opened; nothing was written");
-        if (!box.written->complete) return failure("writing the value to the target failed");
-        return 0;
+        if (!box.written) return failure("the target cannot be opened; nothing was written");
+        return reportWrite(*box.written, "writing the value to the target failed");
     }
     if (command == "patch") {
         if (!rest.empty()) return usageError("patch takes no arguments");
         if (mode == TargetMode::Inert) return failure("the block has no target kind: the patch list cannot be applied");
         const auto outcome = target.applyPatchList(tarnique::patchList(block));
-        if (!outcome.opened) return failure("the target cannot be opened");
-        if (!outcome.complete) return failure("the target was opened but not every patch byte could be written");
+        if (const int failed = reportWrite(outcome, "the target was opened but not every patch byte could be written")) {
+            return failed;
+        }
         std::cout << "DONE\n";
         return 0;
     }

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
 #include <string_view>
+#include <vector>
+
+#include "common/data_file.hpp"
 
 namespace tarnique {
 
@@ -82,11 +81,9 @@ BlockFromProgram blockInProgram(std::span<const std::uint8_t> program) {
 }
 
 BlockFromProgram loadBlockFile(const std::string& path) {
-    std::error_code ec;
-    std::ifstream in(path, std::ios::binary);
-    if (std::filesystem::is_directory(path, ec) || !in) return {std::nullopt, "cannot read the block file " + path};
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {std::nullopt, "cannot read the block file " + path};
+    const datafile::WholeFile file = datafile::readWholeFile(path);
+    if (!file.bytes) return {std::nullopt, "cannot read the block file " + path + " (" + file.problem + ")"};
+    const std::vector<std::uint8_t>& bytes = *file.bytes;
     if (auto block = ConfigBlock::fromBytes(bytes)) return {block, {}};
     BlockFromProgram found = blockInProgram(bytes);
     if (!found.block) {

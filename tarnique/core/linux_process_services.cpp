@@ -68,38 +68,49 @@ private:
     int memFd_;
 };
 
+// Opens a process's memory file for reading and writing; -1 when refused.
+// Opening it checks the same permission that reading and writing another
+// process's memory needs.
+int openMemoryFile(const std::string& path) { return ::open(path.c_str(), O_RDWR | O_CLOEXEC); }
+
 class LinuxProcessServices final : public ProcessServices {
 public:
-    std::vector<ProcessSnapshotRow> snapshot() override {
-        std::vector<ProcessSnapshotRow> rows;
-        DIR* proc = ::opendir("/proc");
-        if (proc == nullptr) return rows;
-        while (const dirent* item = ::readdir(proc)) {
-            if (!isProcessIdName(item->d_name)) continue;
-            const std::string dir = std::string("/proc/") + item->d_name;
-            const std::string cmdline = readWholeFile(dir + "/cmdline");
-            const std::string firstArgument = cmdline.substr(0, cmdline.find('\0'));
-            std::string shortName = readWholeFile(dir + "/comm");
-            if (!shortName.empty() && shortName.back() == '\n') shortName.pop_back();
-            rows.push_back({static_cast<std::uint32_t>(std::stoul(item->d_name)),
-                            processDisplayName(firstArgument, linkTarget(dir + "/exe"), shortName)});
-        }
-        ::closedir(proc);
-        return rows;
-    }
+    std::vector<ProcessSnapshotRow> snapshot() override { return choosableProcesses("/proc"); }
 
     std::unique_ptr<OpenedProcess> open(std::uint32_t processId) override {
         if (processId == 0 || processId > static_cast<std::uint32_t>(INT_MAX)) return nullptr;
-        // Opening the memory file checks the same permission that reading and
-        // writing another process's memory needs.
-        const std::string path = "/proc/" + std::to_string(processId) + "/mem";
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        const int fd = openMemoryFile("/proc/" + std::to_string(processId) + "/mem");
         if (fd < 0) return nullptr;
         return std::make_unique<LinuxProcess>(static_cast<pid_t>(processId), fd);
     }
 };
 
 }  // namespace
+
+std::vector<ProcessSnapshotRow> choosableProcesses(const std::string& procRoot) {
+    std::vector<ProcessSnapshotRow> rows;
+    DIR* proc = ::opendir(procRoot.c_str());
+    if (proc == nullptr) return rows;
+    while (const dirent* item = ::readdir(proc)) {
+        if (!isProcessIdName(item->d_name)) continue;
+        const std::string dir = procRoot + "/" + item->d_name;
+        // Kernel threads, and processes that have ended but not yet been
+        // reaped, have no command line: nothing a user could pick.
+        const std::string cmdline = readWholeFile(dir + "/cmdline");
+        if (cmdline.empty()) continue;
+        // Nor could a process be edited whose memory this user may not open.
+        const int memory = openMemoryFile(dir + "/mem");
+        if (memory < 0) continue;
+        ::close(memory);
+        const std::string firstArgument = cmdline.substr(0, cmdline.find('\0'));
+        std::string shortName = readWholeFile(dir + "/comm");
+        if (!shortName.empty() && shortName.back() == '\n') shortName.pop_back();
+        rows.push_back({static_cast<std::uint32_t>(std::stoul(item->d_name)),
+                        processDisplayName(firstArgument, linkTarget(dir + "/exe"), shortName)});
+    }
+    ::closedir(proc);
+    return rows;
+}
 
 std::unique_ptr<ProcessServices> systemProcessServices() { return std::make_unique<LinuxProcessServices>(); }
 

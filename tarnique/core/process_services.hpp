@@ -44,6 +44,13 @@ public:
 // This platform's services.
 [[nodiscard]] std::unique_ptr<ProcessServices> systemProcessServices();
 
+// The processes a user can choose, read from `procRoot`, a folder laid out as
+// /proc: one folder per process ID, in the folder's own order, keeping only
+// processes that have a command line (no kernel threads) and whose memory
+// file ("mem") this user may open for reading and writing. The system's
+// snapshot is this list for "/proc".
+[[nodiscard]] std::vector<ProcessSnapshotRow> choosableProcesses(const std::string& procRoot);
+
 // The name shown for a process: the last path component (after '/' or '\')
 // of its command line's first word when that is a Windows path (a game run
 // under Wine shows as GAME.EXE), else of its executable's path, else the

@@ -2,26 +2,18 @@
 
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 
+#include "common/data_file.hpp"
 #include "common/little_endian.hpp"
 
 namespace tarnique {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// A folder cannot be opened as a file: on Windows opening one fails, while
-// the C library here would open it and fail each read.
-File openFile(const std::string& path, const char* mode) {
-    std::error_code ec;
-    if (path.empty() || std::filesystem::is_directory(path, ec)) return nullptr;
-    return File(std::fopen(path.c_str(), mode));
+datafile::File openFile(const std::string& path, datafile::Access access, std::string& problem) {
+    datafile::Opened opened = datafile::openDataFile(path, access);
+    problem = opened.problem;
+    return std::move(opened.file);
 }
 
 bool seekTo(std::FILE* f, std::uint32_t address) {
@@ -49,7 +41,8 @@ std::string processDisplayName(const std::string& firstArgument, const std::stri
 }
 
 std::optional<ValueTexts> FileTarget::readValues(const std::string& path, const std::vector<Entry>& list) {
-    File f = openFile(path, "rb");
+    std::string problem;
+    const datafile::File f = openFile(path, datafile::Access::Read, problem);
     if (!f) return std::nullopt;
     ValueTexts texts;
     texts.reserve(list.size());
@@ -64,24 +57,79 @@ std::optional<ValueTexts> FileTarget::readValues(const std::string& path, const 
     return texts;
 }
 
+namespace {
+
+WriteOutcome notOpened(std::string problem) { return {false, false, false, std::move(problem)}; }
+
+std::string byteCount(std::uint64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
+
+WriteOutcome refusedPastEnd(std::string what, std::uint64_t size) {
+    return {true, false, true,
+            what + " past the end of the file, which holds " + byteCount(size) +
+                "; a file is never lengthened, so nothing was written"};
+}
+
+WriteOutcome closed(datafile::File f, WriteOutcome outcome) {
+    if (std::fclose(f.release()) != 0 && outcome.complete) {
+        outcome = {true, false, false, "closing the file failed; the bytes may not all be stored"};
+    }
+    return outcome;
+}
+
+}  // namespace
+
 WriteOutcome FileTarget::writeValue(const std::string& path, std::uint32_t address,
                                     std::span<const std::uint8_t> bytes) {
-    File f = openFile(path, "r+b");
-    if (!f) return {};
-    bool complete = seekTo(f.get(), address) && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-    complete = std::fclose(f.release()) == 0 && complete;
-    return {true, complete};
+    std::string problem;
+    datafile::File f = openFile(path, datafile::Access::ReadWrite, problem);
+    if (!f) return notOpened(problem);
+    const auto size = datafile::sizeOf(f.get());
+    if (!size) return closed(std::move(f), {true, false, false, "the size of the file cannot be read; nothing was written"});
+    const std::uint64_t end = std::uint64_t{address} + bytes.size();
+    if (!bytes.empty() && end > *size) {
+        return closed(std::move(f), refusedPastEnd("the value at address " + std::to_string(address) + " (" +
+                                                       byteCount(bytes.size()) + ") lies",
+                                                   *size));
+    }
+    WriteOutcome outcome{true, true, false, {}};
+    if (!seekTo(f.get(), address) || std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
+        outcome = {true, false, false, "writing the value at address " + std::to_string(address) +
+                                           " failed; its bytes may be partly written"};
+    }
+    return closed(std::move(f), outcome);
 }
 
 WriteOutcome FileTarget::applyPatchList(const std::string& path, const std::vector<PatchItem>& list) {
-    File f = openFile(path, "r+b");
-    if (!f) return {};
-    bool complete = true;
-    for (const PatchItem& item : list) {
-        if (!seekTo(f.get(), item.address) || std::fwrite(&item.byte, 1, 1, f.get()) != 1) complete = false;
+    std::string problem;
+    datafile::File f = openFile(path, datafile::Access::ReadWrite, problem);
+    if (!f) return notOpened(problem);
+    const auto size = datafile::sizeOf(f.get());
+    if (!size) return closed(std::move(f), {true, false, false, "the size of the file cannot be read; nothing was written"});
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        if (list[k].address >= *size) {
+            return closed(std::move(f), refusedPastEnd("patch item " + std::to_string(k + 1) + " at address " +
+                                                           std::to_string(list[k].address) + " lies",
+                                                       *size));
+        }
     }
-    complete = std::fclose(f.release()) == 0 && complete;
-    return {true, complete};
+    WriteOutcome outcome{true, true, false, {}};
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        if (!seekTo(f.get(), list[k].address) || std::fwrite(&list[k].byte, 1, 1, f.get()) != 1) {
+            // One byte at a time: the item that failed is not written.
+            const std::string failedItem =
+                "patch item " + std::to_string(k + 1) + " at address " + std::to_string(list[k].address);
+            std::string text = "writing " + failedItem + " failed; ";
+            if (k == 0) {
+                text += "nothing was written";
+            } else {
+                text += k == 1 ? "item 1 was written, " : "items 1 to " + std::to_string(k) + " were written, ";
+                text += k + 1 == list.size() ? "that item was not" : "that item and the later ones were not";
+            }
+            outcome = {true, false, false, text};
+            break;
+        }
+    }
+    return closed(std::move(f), outcome);
 }
 
 std::optional<ValueTexts> ProcessTarget::readValues(std::uint32_t processId, const std::vector<Entry>& list) {
@@ -104,7 +152,7 @@ WriteOutcome ProcessTarget::writeValue(std::uint32_t processId, std::uint32_t ad
                                        std::span<const std::uint8_t> bytes) {
     const auto process = services_.open(processId);
     if (!process) return {};
-    return {true, process->write(address, bytes)};
+    return {true, process->write(address, bytes), false, {}};
 }
 
 std::vector<PatchRun> patchRuns(const std::vector<PatchItem>& list) {
@@ -124,7 +172,7 @@ WriteOutcome ProcessTarget::applyPatchList(std::uint32_t processId, const std::v
     for (const PatchRun& run : patchRuns(list)) {
         if (!process->write(run.address, run.bytes)) complete = false;
     }
-    return {true, complete};
+    return {true, complete, false, {}};
 }
 
 ProcessListing ProcessTarget::listProcesses() {

@@ -27,26 +27,37 @@ struct TargetChoice {
 
 inline constexpr std::size_t kMostListedProcesses = 1000;
 
-// How a write to the target went. The window only asks whether the target
-// could be opened; the command line also reports writes that failed.
+// How a write to the target went. The window asks whether it was complete
+// and whether it was refused; the command line also reports the problem.
 struct WriteOutcome {
     bool opened = false;    // the target could be opened
     bool complete = false;  // every byte was written (and a file closed cleanly)
+    // A file target only: the write lay, at least partly, past the end of the
+    // file and was refused; nothing was written.
+    bool pastEnd = false;
+    // A file target only: why it could not be opened, why the write was
+    // refused, or how far the writing got before it failed.
+    std::string problem;
 };
 using ProcessListing = std::vector<ProcessSnapshotRow>;
 
 // A file opened with the modes "rb" (reading) and "r+b" (reading and
-// writing without creating or truncating).
+// writing without creating or truncating). Only a regular file is opened: a
+// FIFO, a device or a folder is refused without being waited on.
+//
+// A file target never grows: a write that lies, even partly, past the end of
+// the file is refused whole, and a patch list with any item past the end is
+// refused before any item is written.
 class FileTarget {
 public:
     // Nothing when the file cannot be opened for reading. Bytes past the end
     // of the file read as zero.
     [[nodiscard]] static std::optional<ValueTexts> readValues(const std::string& path, const std::vector<Entry>& list);
-    // Writing past the end lengthens the file so that it ends with the bytes.
     [[nodiscard]] static WriteOutcome writeValue(const std::string& path, std::uint32_t address,
                                                  std::span<const std::uint8_t> bytes);
-    // One byte at a time, in list order; not opened when the file cannot be
-    // opened for reading and writing.
+    // One byte at a time, in list order, each handed to the system as it is
+    // written; the first write that fails ends the patch, and the problem
+    // says which items were written.
     [[nodiscard]] static WriteOutcome applyPatchList(const std::string& path, const std::vector<PatchItem>& list);
 };
 

@@ -67,7 +67,9 @@ public:
     // edit.
     [[nodiscard]] std::string rowClicked(std::optional<std::size_t> selected);
 
-    // The user changed the edit box to `text` with the given selection.
+    // The user changed the edit box to `text` with the given selection. With
+    // a row selected the text is written and shown in the row's Value cell,
+    // unless the file target refused it as lying past its end.
     [[nodiscard]] BoxText editTextChanged(const std::string& text, std::size_t selectionStart,
                                           std::size_t selectionEnd);
 

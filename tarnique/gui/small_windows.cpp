@@ -1,6 +1,7 @@
 #include "small_windows.hpp"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPalette>
@@ -37,6 +38,15 @@ QPushButton* plainButton(QWidget* owner, const QRect& where) {
     button->setGeometry(where);
     button->setAutoDefault(false);
     return button;
+}
+
+// `font` made smaller, a pixel at a time down to 8 pixels, until `text` fits
+// `width` pixels.
+QFont fontFitting(QFont font, const QString& text, int width) {
+    while (QFontMetrics(font).horizontalAdvance(text) > width && font.pixelSize() > 8) {
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    return font;
 }
 
 void greenOnBlack(QWidget* widget) {
@@ -83,8 +93,22 @@ ProcessListWindow::ProcessListWindow(Target& target, QWidget* owner) : QDialog(o
     placePicture(this, processEdgeSidePicture(), {u.x(134), u.y(0)});
     placePicture(this, processEdgeSidePicture(), {u.x(0), u.y(0)});
 
+    listArea_ = u.rect(3, 3, 131, 110);
+    hint_ = new QLabel(QStringLiteral("Type a game's first letters to find it"), this);
+    hint_->setObjectName(QStringLiteral("hint"));
+    hint_->setAutoFillBackground(true);
+    hint_->setContentsMargins(2, 0, 2, 0);
+    hint_->setFont(fontFitting(font(), hint_->text(), listArea_.width() - 4));
+    hint_->setFixedSize(listArea_.width(), QFontMetrics(hint_->font()).height() + 2);
+    hint_->move(listArea_.topLeft());
+    hint_->hide();
+    QPalette hintColours = hint_->palette();
+    hintColours.setColor(QPalette::Window, kBlack);
+    hintColours.setColor(QPalette::WindowText, kGreen);
+    hint_->setPalette(hintColours);
+
     list_ = new QListWidget(this);
-    list_->setGeometry(u.rect(3, 3, 131, 110));
+    list_->setGeometry(listArea_);
     list_->setSortingEnabled(false);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list_->setUniformItemSizes(true);
@@ -100,6 +124,12 @@ void ProcessListWindow::fill() {
     for (const ProcessSnapshotRow& row : target_.listProcesses()) {
         list_->addItem(QString::fromLocal8Bit(row.displayName.c_str()));
     }
+    // A list longer than the box can show gets the hint above it, and gives
+    // up the hint's line for it.
+    const int rowsHeight = list_->count() * list_->sizeHintForRow(0);
+    const bool isLong = list_->count() > 0 && rowsHeight > listArea_.height() - 2 * list_->frameWidth();
+    hint_->setVisible(isLong);
+    list_->setGeometry(isLong ? listArea_.adjusted(0, hint_->height(), 0, 0) : listArea_);
 }
 
 bool ProcessListWindow::event(QEvent* event) {
@@ -122,7 +152,11 @@ void ProcessListWindow::rowDoubleClicked() {
 DoneWindow::DoneWindow(QWidget* owner) : QDialog(owner) {
     const DialogUnits& u = kNoticeUnits;
     prepareSmallWindow(*this, u, 51, 14, 11);
-    placePicture(this, donePicture(), {0, 0});
+    // The notice is exactly its picture: 51 x 14 units would leave a strip on
+    // the right of the 76 x 24 picture and cut its bottom row.
+    const QPixmap picture = donePicture();
+    setFixedSize(picture.size());
+    placePicture(this, picture, {0, 0});
     close_ = plainButton(this, u.rect(42, 6, 6, 6));
     // The Enter key closes the notice too.
     close_->setDefault(true);

@@ -4,10 +4,12 @@
 // the About box.
 
 #include <QDialog>
+#include <QRect>
 #include <QString>
 
 #include "core/targets.hpp"
 
+class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -32,12 +34,15 @@ private:
 
 // The running processes by name. The list is rebuilt whenever the window
 // becomes active or loses activation; a double-click on a row chooses that
-// row's process and closes the window.
+// row's process and closes the window. When the list is longer than its box
+// shows, a line above it says how to find a game: typing a name's first
+// letters selects the next row that starts with them.
 class ProcessListWindow : public QDialog {
     Q_OBJECT
 public:
     ProcessListWindow(Target& target, QWidget* owner);
     [[nodiscard]] QListWidget* list() const { return list_; }
+    [[nodiscard]] QLabel* hint() const { return hint_; }
     [[nodiscard]] QPushButton* closeButton() const { return close_; }
 
 protected:
@@ -49,6 +54,8 @@ private:
     void rowDoubleClicked();
 
     Target& target_;
+    QRect listArea_;  // the list's place when it shows no hint
+    QLabel* hint_;
     QListWidget* list_;
     QPushButton* close_;
 };

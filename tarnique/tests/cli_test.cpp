@@ -6,6 +6,7 @@
 #include "child_process.hpp"
 #include "core/config_block.hpp"
 #include "core/embedded_block.hpp"
+#include "fault_injection.hpp"
 #include "run_command.hpp"
 #include "temp_dir.hpp"
 
@@ -73,13 +74,72 @@ TEST(TarniqueCli, ReadSetAndPatchAFile) {
     EXPECT_NE(r.err.find("cannot be opened"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(missing));
 
-    // Opened, but nothing can be stored there.
-    r = runCommand(TARNIQUE_CLI, {"--block", block, "--file", "/dev/full", "patch"});
+}
+
+TEST(TarniqueCli, WritesPastTheEndOfAFileAreRefusedAndWriteNothing) {
+    TempDir dir;
+    const std::string block = packed(dir, "mode file\n"
+                                          "entry 2 0-65535 Gold\n"
+                                          "entry 4294967292 0-2147438647 Far\n"
+                                          "patch 1 0x90\n"
+                                          "patch 100 0x91\n");
+    const auto target = (dir / "save.bin").string();
+    const Bytes before = testsupport::patternedBytes(100);
+    writeFile(target, before);
+    struct Case {
+        std::vector<std::string> command;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"set", "1", "12"}, "12\n",
+         "tarnique-cli: the value at address 4294967292 (4 bytes) lies past the end of the file, which holds 100 "
+         "bytes; a file is never lengthened, so nothing was written\n"},
+        {{"patch"}, "",
+         "tarnique-cli: patch item 2 at address 100 lies past the end of the file, which holds 100 bytes; a file is "
+         "never lengthened, so nothing was written\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--block", block, "--file", target};
+        args.insert(args.end(), c.command.begin(), c.command.end());
+        const auto r = runCommand(TARNIQUE_CLI, args);
+        EXPECT_EQ(r.exitCode, 1) << c.command[0];
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(readFile(target), before);
+    }
+    // Reading past the end still gives zeros.
+    const auto r = runCommand(TARNIQUE_CLI, {"--block", block, "--file", target, "read"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Gold\t" + std::to_string(before[2] | before[3] << 8) + "\t0-65535\nFar\t0\t0-2147438647\n");
+}
+
+TEST(TarniqueCli, SpecialFilesAreRefusedAndWritesStoppedPartWaySayWhatWasWritten) {
+    TempDir dir;
+    const std::string block = packed(dir, kFileDefinition);
+    testsupport::makeFifo(dir / "pipe");
+    for (const std::string& special : {(dir / "pipe").string(), std::string("/dev/full")}) {
+        for (const std::vector<std::string>& command :
+             std::vector<std::vector<std::string>>{{"read"}, {"set", "0", "12"}, {"patch"}}) {
+            std::vector<std::string> args{"--block", block, "--file", special};
+            args.insert(args.end(), command.begin(), command.end());
+            const auto r = runCommand(TARNIQUE_CLI, args);
+            EXPECT_EQ(r.exitCode, 1) << special << " " << command[0];
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find("the target " + special + " cannot be used: it is a "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(", not a regular file; nothing was read or written"), std::string::npos) << r.err;
+        }
+    }
+
+    // The system refuses the program's writes at offset 2: patch item 1 (at
+    // offset 1) is written, item 2 is not.
+    const auto target = (dir / "save.bin").string();
+    writeFile(target, Bytes(8, 0));
+    testsupport::WriteLimit limit(2);
+    const auto r = runCommand(TARNIQUE_CLI, {"--block", block, "--file", target, "patch"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
-    r = runCommand(TARNIQUE_CLI, {"--block", block, "--file", "/dev/full", "set", "0", "12"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("failed"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(target), (Bytes{0, 0x90, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(TarniqueCli, ReadSetAndPatchALiveProcess) {
@@ -162,6 +222,38 @@ TEST(TarniqueCli, PackAndEmbedRefuseBadInput) {
         EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args[0]);
         EXPECT_NE(r.err.find("usage:"), std::string::npos);
     }
+}
+
+TEST(TarniqueCli, PackAndEmbedWriteTheirOutputWholeOrNotAtAll) {
+    TempDir dir;
+    writeText(dir / "def.txt", kFileDefinition);
+    const Bytes oldBlock = testsupport::patternedBytes(100);
+    writeFile(dir / "block.blk", oldBlock);
+    {
+        // The 7476-byte block passes the 4096 bytes the system lets it write.
+        testsupport::WriteLimit limit(4096);
+        const auto r = runCommand(TARNIQUE_CLI, {"pack", (dir / "def.txt").string(), (dir / "block.blk").string()});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("cannot write " + (dir / "block.blk").string() +
+                             " (writing the new file failed after 4096 of 7476 bytes (File too large)); it was not "
+                             "changed"),
+                  std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(readFile(dir / "block.blk"), oldBlock);
+
+    // The program does not fit on a small disk; the earlier copy stays.
+    const auto disk = testsupport::SmallDisk::mount(64 * 1024);
+    if (!disk) GTEST_SKIP() << "mounting a small file system is not permitted here";
+    const std::string block = packed(dir, kFileDefinition);
+    writeFile(*disk / "editor", oldBlock);
+    const auto r = runCommand(TARNIQUE_CLI, {"embed", block, "--program", TARNIQUE_CLI, "--out",
+                                             (*disk / "editor").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(*disk / "editor"), oldBlock);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk->path()), std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(TarniqueCli, PackedBlockEmbeddedIntoBothProgramsIsTheirOwn) {

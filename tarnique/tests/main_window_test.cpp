@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QListView>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include "child_process.hpp"
 #include "recording_services.hpp"
 #include "file_dialog_listing.hpp"
+#include "fault_injection.hpp"
 #include "temp_dir.hpp"
 
 namespace tarnique {
@@ -307,11 +309,38 @@ TEST(TarniqueWindow, PatchShowsDoneOnlyWhenEveryByteIsStored) {
     EXPECT_EQ(modal.shown, QStringList({"DoneWindow"}));
     EXPECT_EQ(readFile(path), (testsupport::Bytes{0, 0x90, 0, 0}));
 
-    // A target that opens but refuses the bytes (a full device) is no success.
-    window.setFileChooser([](QWidget*) { return QStringLiteral("/dev/full"); });
+    // A file the patch does not fit is refused whole, a FIFO at once: no DONE.
+    const auto shortFile = dir / "short.bin";
+    writeFile(shortFile, testsupport::Bytes{5});
+    testsupport::makeFifo(dir / "pipe");
+    for (const auto& chosen : {shortFile, dir / "pipe"}) {
+        window.setFileChooser([&](QWidget*) { return QString::fromStdString(chosen.string()); });
+        QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseClick(window.button(IdPatch), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(modal.shown, QStringList({"DoneWindow"}));
+    }
+    EXPECT_EQ(readFile(shortFile), testsupport::Bytes{5});
+}
+
+TEST(TarniqueWindow, TypingAValuePastTheEndOfTheFileLeavesTheFileAndTheCell) {
+    TempDir dir;
+    const auto path = dir / "save.bin";
+    writeFile(path, {100, 0, 0x10});  // Gold at 2 has only its first byte
+    RecordingServices services;
+    MainWindow window(blockFrom(kFileBlock), services);
+    window.setFileChooser([&](QWidget*) { return QString::fromStdString(path.string()); });
+    window.show();
     QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
-    QTest::mouseClick(window.button(IdPatch), Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(modal.shown, QStringList({"DoneWindow"}));
+    activate(window);
+    EXPECT_EQ(column(window.table(), 1), QStringList({"100", "16", "0"}));
+
+    ValueTableView* table = window.table();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 1));
+    window.editZone()->selectAll();
+    QTest::keyClicks(window.editZone(), "7000");
+    EXPECT_EQ(window.editZone()->text(), "7000");
+    EXPECT_EQ(table->topLevelItem(1)->text(1), "16");
+    EXPECT_EQ(readFile(path), (testsupport::Bytes{100, 0, 0x10}));
 }
 
 TEST(TarniqueWindow, ProcessListChoosesByDoubleClickAndIsFreshEachTime) {
@@ -457,6 +486,36 @@ TEST(TarniqueSmallWindows, InfoTextIsPutBackWhateverItsCharacters) {
     }
 }
 
+TEST(TarniqueSmallWindows, ALongProcessListSaysHowToFindAGameAndTypingFindsIt) {
+    RecordingServices services;
+    Target target(TargetMode::ProcessMode, services);
+    services.rows = {{1, "systemd"}, {40, "bash"}, {42, "GAME.EXE"}};
+    ProcessListWindow processes(target, nullptr);
+    processes.show();
+    QListWidget* list = processes.list();
+    const QRect fullList = list->geometry();
+    EXPECT_FALSE(processes.hint()->isVisible());
+
+    for (std::uint32_t id = 100; id < 140; ++id) services.rows.push_back({id, "proc" + std::to_string(id)});
+    services.rows.push_back({200, "GAMEHELP.EXE"});
+    activate(processes);
+    ASSERT_EQ(list->count(), 44);
+    QLabel* hint = processes.hint();
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), "Type a game's first letters to find it");
+    EXPECT_LE(QFontMetrics(hint->font()).horizontalAdvance(hint->text()), hint->contentsRect().width());
+    EXPECT_EQ(hint->geometry().top(), fullList.top());
+    EXPECT_EQ(list->geometry(), fullList.adjusted(0, hint->height(), 0, 0));
+
+    // Typing selects the first name that starts with the letters typed.
+    list->setFocus();
+    QTest::keyClicks(list, "GA");
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(), "GAME.EXE");
+    QTest::keyClicks(list, "MEH");
+    EXPECT_EQ(list->currentItem()->text(), "GAMEHELP.EXE");
+}
+
 TEST(TarniqueSmallWindows, SizesPicturesAndClosing) {
     RecordingServices services;
     Target target(TargetMode::ProcessMode, services);
@@ -466,7 +525,11 @@ TEST(TarniqueSmallWindows, SizesPicturesAndClosing) {
     AboutWindow about(nullptr);
     EXPECT_EQ(notes.size(), QSize(273, 142));
     EXPECT_EQ(processes.size(), QSize(173, 171));
-    EXPECT_EQ(done.size(), QSize(77, 23));
+    // The DONE notice is exactly its picture, which fills it.
+    EXPECT_EQ(done.size(), QSize(76, 24));
+    const auto pictures = done.findChildren<QLabel*>();
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_EQ(pictures.front()->geometry(), done.rect());
     EXPECT_EQ(about.size(), QSize(225, 85));
     for (QDialog* w : std::initializer_list<QDialog*>{&notes, &processes, &done, &about}) {
         EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);

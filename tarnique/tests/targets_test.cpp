@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "child_process.hpp"
+#include "fault_injection.hpp"
 #include "recording_services.hpp"
 #include "temp_dir.hpp"
 
@@ -42,29 +43,53 @@ TEST(TarniqueFileTarget, ReadsWidthBytesWithZeroesPastTheEnd) {
     EXPECT_FALSE(FileTarget::readValues(dir.path().string(), list));  // a folder
 }
 
-TEST(TarniqueFileTarget, WritesInPlaceAndLengthensPastTheEnd) {
+TEST(TarniqueFileTarget, WritesInPlaceAndRefusesEveryWritePastTheEnd) {
     TempDir dir;
     const auto path = (dir / "save.bin").string();
-    writeFile(path, testsupport::patternedBytes(10));
-    const Bytes bytes = {0xAA, 0xBB};
-    EXPECT_TRUE(FileTarget::writeValue(path, 100, bytes).complete);
-    auto after = readFile(path);
-    ASSERT_EQ(after.size(), 102u);
-    EXPECT_EQ(after[100], 0xAA);
-    EXPECT_EQ(after[101], 0xBB);
-    EXPECT_TRUE(std::all_of(after.begin() + 10, after.begin() + 100, [](auto b) { return b == 0; }));
-
-    (void)FileTarget::writeValue(path, 2, bytes);
-    after = readFile(path);
-    auto expected = testsupport::patternedBytes(10);
-    expected[2] = 0xAA;
-    expected[3] = 0xBB;
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), after.begin()));
-    EXPECT_EQ(after.size(), 102u);
+    const Bytes before = testsupport::patternedBytes(10);
+    writeFile(path, before);
+    struct Case {
+        std::uint32_t address;
+        Bytes bytes;
+        const char* refusal;  // empty when the write is made
+    };
+    const Case cases[] = {
+        {100, {0xAA, 0xBB}, "the value at address 100 (2 bytes) lies past the end of the file, which holds 10 bytes"},
+        {9, {0xAA, 0xBB}, "the value at address 9 (2 bytes) lies past the end"},  // partly past
+        {10, {0xAA}, "the value at address 10 (1 byte) lies past the end"},
+        {0xFFFFFFFF, {1, 2, 3, 4}, "the value at address 4294967295 (4 bytes) lies past the end"},
+        {8, {0xAA, 0xBB}, ""},
+        {2, {0xCC, 0xDD, 0xEE, 0xFF}, ""},
+    };
+    Bytes expected = before;
+    for (const Case& c : cases) {
+        const WriteOutcome outcome = FileTarget::writeValue(path, c.address, c.bytes);
+        const std::string refusal = c.refusal;
+        EXPECT_TRUE(outcome.opened);
+        EXPECT_EQ(outcome.complete, refusal.empty()) << c.address;
+        EXPECT_EQ(outcome.pastEnd, !refusal.empty()) << c.address;
+        EXPECT_EQ(outcome.problem.find(refusal), 0u) << outcome.problem;
+        if (refusal.empty()) std::copy(c.bytes.begin(), c.bytes.end(), expected.begin() + c.address);
+        EXPECT_EQ(readFile(path), expected) << c.address;
+    }
 
     // Never created: the file must exist.
-    EXPECT_FALSE(FileTarget::writeValue((dir / "new.bin").string(), 0, bytes).opened);
+    EXPECT_FALSE(FileTarget::writeValue((dir / "new.bin").string(), 0, Bytes{1}).opened);
     EXPECT_FALSE(std::filesystem::exists(dir / "new.bin"));
+}
+
+TEST(TarniqueFileTarget, APatchListWithAnItemPastTheEndWritesNothing) {
+    TempDir dir;
+    const auto path = (dir / "save.bin").string();
+    const Bytes before = testsupport::patternedBytes(3000);
+    writeFile(path, before);
+    const WriteOutcome outcome = FileTarget::applyPatchList(path, {{1000, 1}, {2999, 2}, {3000, 3}, {5, 4}});
+    EXPECT_TRUE(outcome.opened);
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_TRUE(outcome.pastEnd);
+    EXPECT_EQ(outcome.problem, "patch item 3 at address 3000 lies past the end of the file, which holds 3000 bytes; "
+                               "a file is never lengthened, so nothing was written");
+    EXPECT_EQ(readFile(path), before);
 }
 
 TEST(TarniqueFileTarget, PatchListIsOneByteWritesInListOrder) {
@@ -80,12 +105,81 @@ TEST(TarniqueFileTarget, PatchListIsOneByteWritesInListOrder) {
 
     EXPECT_TRUE(FileTarget::applyPatchList(path, list).complete);
     EXPECT_FALSE(FileTarget::applyPatchList((dir / "missing.bin").string(), list).opened);
-    // Opened, but the bytes cannot be stored: reported, not taken for success.
-    const WriteOutcome full = FileTarget::applyPatchList("/dev/full", list);
-    EXPECT_TRUE(full.opened);
-    EXPECT_FALSE(full.complete);
-    EXPECT_FALSE(FileTarget::writeValue("/dev/full", 0, Bytes{1, 2}).complete);
     EXPECT_FALSE(FileTarget::applyPatchList("/proc/self/exe", list).opened);
+}
+
+TEST(TarniqueFileTarget, AWriteTheSystemRefusesPartWaySaysWhatWasWritten) {
+    TempDir dir;
+    const auto path = (dir / "save.bin").string();
+    writeFile(path, Bytes(3000, 0));
+    // The system refuses this program's writes at offset 1500 and beyond.
+    testsupport::WriteLimit limit(1500);
+
+    const WriteOutcome patch = FileTarget::applyPatchList(path, {{1000, 1}, {1001, 2}, {1002, 3}, {2000, 4}, {1003, 5}});
+    EXPECT_TRUE(patch.opened);
+    EXPECT_FALSE(patch.complete);
+    EXPECT_EQ(patch.problem, "writing patch item 4 at address 2000 failed; items 1 to 3 were written, that item and "
+                             "the later ones were not");
+    Bytes expected(3000, 0);
+    expected[1000] = 1;
+    expected[1001] = 2;
+    expected[1002] = 3;
+    EXPECT_EQ(readFile(path), expected);
+
+    // Two bytes at 1499: the first is taken, the second refused.
+    const WriteOutcome value = FileTarget::writeValue(path, 1499, Bytes{0xAA, 0xBB});
+    EXPECT_FALSE(value.complete);
+    EXPECT_EQ(value.problem, "writing the value at address 1499 failed; its bytes may be partly written");
+    expected[1499] = 0xAA;
+    EXPECT_EQ(readFile(path), expected);
+}
+
+TEST(TarniqueFileTarget, AFullDiskDoesNotStopWritesInPlace) {
+    // Only bytes the file already has are written, so no space is needed.
+    const auto disk = testsupport::SmallDisk::mount(64 * 1024);
+    if (!disk) GTEST_SKIP() << "mounting a small file system is not permitted here";
+    const auto path = (*disk / "save.bin").string();
+    writeFile(path, Bytes(3000, 0));
+    disk->fill("FILLER");
+    EXPECT_TRUE(FileTarget::applyPatchList(path, {{1000, 1}, {2999, 2}}).complete);
+    EXPECT_TRUE(FileTarget::writeValue(path, 0, Bytes{7, 8}).complete);
+    Bytes expected(3000, 0);
+    expected[0] = 7;
+    expected[1] = 8;
+    expected[1000] = 1;
+    expected[2999] = 2;
+    EXPECT_EQ(readFile(path), expected);
+}
+
+TEST(TarniqueFileTarget, SpecialFilesAreRefusedWithoutWaiting) {
+    TempDir dir;
+    testsupport::makeFifo(dir / "pipe");
+    const std::vector<Entry> list = {entryAt(0, 1)};
+    const std::pair<std::string, std::string> cases[] = {
+        {(dir / "pipe").string(), "it is a FIFO (named pipe), not a regular file"},
+        {"/dev/full", "it is a character device, not a regular file"},
+        {dir.path().string(), "it is a folder, not a regular file"},
+    };
+    for (const auto& [path, problem] : cases) {
+        EXPECT_FALSE(FileTarget::readValues(path, list)) << path;
+        const WriteOutcome value = FileTarget::writeValue(path, 0, Bytes{1});
+        EXPECT_FALSE(value.opened);
+        EXPECT_EQ(value.problem, problem);
+        const WriteOutcome patch = FileTarget::applyPatchList(path, {{0, 1}});
+        EXPECT_FALSE(patch.opened);
+        EXPECT_EQ(patch.problem, problem);
+    }
+
+    // A chosen file that becomes a FIFO before the next read and write.
+    RecordingServices services;
+    Target target(TargetMode::FileMode, services);
+    writeFile(dir / "save.bin", Bytes(4, 7));
+    target.chooseFile((dir / "save.bin").string());
+    EXPECT_EQ(*target.readValues(list), ValueTexts{"7"});
+    std::filesystem::remove(dir / "save.bin");
+    testsupport::makeFifo(dir / "save.bin");
+    EXPECT_FALSE(target.readValues(list));
+    EXPECT_FALSE(target.writeValue(0, Bytes{1}).opened);
 }
 
 TEST(TarniquePatchRuns, CutAtEveryBreakInListOrder) {

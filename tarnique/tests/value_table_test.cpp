@@ -65,6 +65,8 @@ struct EditCase {
     std::string box;
     std::vector<std::string> writes;  // texts encoded and written to the row's address
 };
+// Each case is known in test names and failures by its name.
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class TarniqueEditingRule : public ::testing::TestWithParam<EditCase> {};
 
@@ -210,23 +212,45 @@ TEST(TarniqueValueTable, TimerRunsFromActivationAndPausesOnlyWhenTheBlockSaysSo)
     }
 }
 
-TEST(TarniqueValueTable, EditsReachAFileTarget) {
+// A table of one two-byte entry at `address` over a file of ten zero bytes,
+// with its row selected.
+struct FileTable {
+    explicit FileTable(std::uint32_t address) {
+        testsupport::writeFile(path, Bytes(10, 0));
+        target.chooseFile(path);
+        ConfigBlock block;
+        block.setTypeCode(0, 4);
+        block.setAddress(0, address);
+        block.setTargetModeWord(kFileModeWord);
+        table.emplace(block, target);
+        table->setSelectedRow(0);
+    }
+
     testsupport::TempDir dir;
-    const auto path = (dir / "save.bin").string();
-    testsupport::writeFile(path, Bytes(10, 0));
+    const std::string path = (dir / "save.bin").string();
     RecordingServices services;
-    Target target(TargetMode::FileMode, services);
-    target.chooseFile(path);
-    ConfigBlock block;
-    block.setTypeCode(0, 4);
-    block.setAddress(0, 2);
-    block.setTargetModeWord(kFileModeWord);
-    ValueTable table(block, target);
-    table.setSelectedRow(0);
-    (void)table.editTextChanged("258", 3, 3);
-    EXPECT_EQ(testsupport::readFile(path), (Bytes{0, 0, 2, 1, 0, 0, 0, 0, 0, 0}));
-    table.refresh();
-    EXPECT_EQ(table.rows()[0].value, "258");
+    Target target{TargetMode::FileMode, services};
+    std::optional<ValueTable> table;
+};
+
+TEST(TarniqueValueTable, EditsReachAFileTarget) {
+    FileTable file(2);
+    (void)file.table->editTextChanged("258", 3, 3);
+    EXPECT_EQ(testsupport::readFile(file.path), (Bytes{0, 0, 2, 1, 0, 0, 0, 0, 0, 0}));
+    file.table->refresh();
+    EXPECT_EQ(file.table->rows()[0].value, "258");
+}
+
+TEST(TarniqueValueTable, AValuePastTheEndOfAFileIsRefusedAndTheCellKeepsItsValue) {
+    FileTable file(9);  // two bytes: the second lies past the end
+    ASSERT_TRUE(file.table->refresh());
+    EXPECT_EQ(file.table->rows()[0].value, "0");
+    const BoxText box = file.table->editTextChanged("258", 3, 3);
+    EXPECT_EQ(box.text, "258");
+    ASSERT_TRUE(box.written);
+    EXPECT_TRUE(box.written->pastEnd);
+    EXPECT_EQ(file.table->rows()[0].value, "0");
+    EXPECT_EQ(testsupport::readFile(file.path), Bytes(10, 0));
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 //   1  it failed (CommandFailure; the message goes to standard error)
 //   2  wrong usage (UsageError; the message and the usage text go to
 //      standard error)
-// All output is UTF-8; record texts are converted from Windows-1252.
+// All output is UTF-8; record texts are converted from Windows-1252. Text
+// output shows control characters escaped (see output_tree.hpp).
 
 #include <cstdint>
 #include <memory>
@@ -128,9 +129,6 @@ int runTeam(CommandContext& ctx);
 // The same as openSlotSession(ctx) with settings of the caller's (the
 // stored ones changed by options), which must outlive the session.
 [[nodiscard]] std::unique_ptr<Session> openSlotSession(const CommandContext& ctx, TSettings& settings);
-
-// A message text for the terminal: its '\r' line breaks become '\n'.
-[[nodiscard]] std::string replaceLineBreaks(std::string_view text);
 
 int runSearch(CommandContext& ctx);
 int runRecruit(CommandContext& ctx);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "cli/cli.hpp"
+#include "cli/output_tree.hpp"
 #include "model/demo_folder.hpp"
 
 namespace velmora::cli {
@@ -34,7 +35,7 @@ int runDemo(CommandContext& ctx) {
     const DemoResult result = writeDemoFolder(*folder, options);
     if (!result) throw CommandFailure(result.Message);
     ctx.out << "wrote " << options.Slots << (options.Slots == 1 ? " slot" : " slots") << " of " << options.Players
-            << " players and " << options.Teams << " teams to " << *folder << '\n';
+            << " players and " << options.Teams << " teams to " << escapeControls(*folder) << '\n';
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/cli.hpp"
+#include "cli/output_tree.hpp"
 #include "records/record_files.hpp"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 using namespace velmora::cli;
 
 int usageError(const std::string& message) {
-    std::cerr << "velmora-cli: " << message << "\n\n" << usageText();
+    std::cerr << "velmora-cli: " << escapeControls(message) << "\n\n" << usageText();
     return 2;
 }
 
@@ -76,15 +77,15 @@ int main(int argc, char** argv) {
         return usageError(e.what());
     } catch (const CommandFailure& e) {
         std::cout.flush();
-        std::cerr << "velmora-cli: " << e.what() << "\n";
+        std::cerr << "velmora-cli: " << escapeControls(e.what()) << "\n";
         return 1;
     } catch (const velmora::RecordIoError& e) {
         std::cout.flush();
-        std::cerr << "velmora-cli: cannot read the record file: " << e.what() << "\n";
+        std::cerr << "velmora-cli: cannot read the record file: " << escapeControls(e.what()) << "\n";
         return 1;
     } catch (const std::exception& e) {
         std::cout.flush();
-        std::cerr << "velmora-cli: " << e.what() << "\n";
+        std::cerr << "velmora-cli: " << escapeControls(e.what()) << "\n";
         return 1;
     }
 }

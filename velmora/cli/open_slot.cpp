@@ -1,5 +1,5 @@
 // Opening the slot named by --game and --slot with settings the command
-// changed first (recruit's options), and the terminal form of message texts.
+// changed first (recruit's options).
 
 #include <memory>
 
@@ -15,14 +15,6 @@ std::unique_ptr<Session> openSlotSession(const CommandContext& ctx, TSettings& s
         throw CommandFailure("cannot open slot " + std::to_string(slot) + ": Unable to open file. " +
                              std::string(kUnableToOpenDetail));
     return session;
-}
-
-std::string replaceLineBreaks(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c == '\r') c = '\n';
-    }
-    return out;
 }
 
 }  // namespace velmora::cli

@@ -2,9 +2,29 @@
 
 #include <cstdio>
 
+#include "records/text_encoding.hpp"
+
 namespace velmora::cli {
 
 namespace {
+
+void appendHexEscape(std::string& out, unsigned code) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", code);
+    out += escaped;
+}
+
+// A fixed part of a message pattern: its '\r' line breaks become new lines.
+std::string patternLines(std::string_view fixed) {
+    std::string out;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = fixed.find('\r', from);
+        out += escapeControls(fixed.substr(from, end == std::string_view::npos ? end : end - from));
+        if (end == std::string_view::npos) return out;
+        out += '\n';
+        from = end + 1;
+    }
+}
 
 void writeJsonString(std::ostream& out, const std::string& text) {
     out << '"';
@@ -27,6 +47,43 @@ void writeJsonString(std::ostream& out, const std::string& text) {
 
 }  // namespace
 
+std::string escapeControls(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto u = static_cast<unsigned char>(utf8[i]);
+        if (u == '\\') out += "\\\\";
+        else if (u == '\n') out += "\\n";
+        else if (u == '\r') out += "\\r";
+        else if (u == '\t') out += "\\t";
+        else if (u < 0x20 || u == 0x7F) appendHexEscape(out, u);
+        else if (u == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                 static_cast<unsigned char>(utf8[i + 1]) <= 0x9F)
+            appendHexEscape(out, static_cast<unsigned char>(utf8[++i]));  // U+0080..U+009F
+        else
+            out += static_cast<char>(u);
+    }
+    return out;
+}
+
+std::string terminalText(std::string_view cp1252) { return escapeControls(cp1252ToUtf8(cp1252)); }
+
+std::string terminalMessage(std::string_view cp1252, std::string_view pattern) {
+    const std::string text = cp1252ToUtf8(cp1252);
+    const std::string_view view = text;
+    const std::size_t firstSlot = pattern.find("%s");
+    const std::string_view head = pattern.substr(0, firstSlot);
+    const std::string_view tail =
+        firstSlot == std::string_view::npos ? std::string_view() : pattern.substr(pattern.rfind("%s") + 2);
+    // The pattern is plain ASCII, so it reads the same before and after the
+    // conversion.
+    if (view.size() < head.size() + tail.size() || view.substr(0, head.size()) != head ||
+        view.substr(view.size() - tail.size()) != tail)
+        return escapeControls(text);
+    return patternLines(head) + escapeControls(view.substr(head.size(), view.size() - head.size() - tail.size())) +
+           patternLines(tail);
+}
+
 OutputNode OutputNode::number(std::int64_t value) {
     OutputNode n;
     n.kind_ = Kind::Number;
@@ -40,6 +97,8 @@ OutputNode OutputNode::text(std::string utf8) {
     n.text_ = std::move(utf8);
     return n;
 }
+
+OutputNode OutputNode::recordText(std::string_view cp1252) { return text(cp1252ToUtf8(cp1252)); }
 
 OutputNode OutputNode::boolean(bool value) {
     OutputNode n;
@@ -107,7 +166,7 @@ void OutputNode::writeJson(std::ostream& out, int indent) const {
 void OutputNode::writeLines(std::ostream& out, const std::string& prefix) const {
     switch (kind_) {
         case Kind::Number: out << prefix << '\t' << number_ << '\n'; return;
-        case Kind::Text: out << prefix << '\t' << text_ << '\n'; return;
+        case Kind::Text: out << prefix << '\t' << escapeControls(text_) << '\n'; return;
         case Kind::Boolean: out << prefix << '\t' << (number_ != 0 ? "yes" : "no") << '\n'; return;
         case Kind::Object:
             for (const auto& m : members_) m.second.writeLines(out, prefix.empty() ? m.first : prefix + "." + m.first);
@@ -122,7 +181,7 @@ void OutputNode::writeLines(std::ostream& out, const std::string& prefix) const 
         for (std::size_t i = 0; i < members_.size(); ++i) {
             if (i > 0) out << ',';
             const OutputNode& v = members_[i].second;
-            if (v.kind_ == Kind::Text) out << v.text_;
+            if (v.kind_ == Kind::Text) out << escapeControls(v.text_);
             else out << v.number_;
         }
         out << '\n';

@@ -1,15 +1,40 @@
 #pragma once
-// What the player and team commands print, built once as a tree and written
-// either as JSON or as "Key<TAB>value" lines (nested keys joined by '.',
-// lists of plain values joined by ','). Texts in the tree are UTF-8.
+// What the commands print. The player and team commands build a tree once
+// and write it either as JSON or as "Key<TAB>value" lines (nested keys joined
+// by '.', lists of plain values joined by ','). Texts in the tree are UTF-8.
+//
+// Texts of a saved game may hold any byte, so every text a command writes
+// as a line of text output goes through escapeControls (record texts through
+// terminalText): no name or caption can move the cursor, recolour the
+// terminal, or break a line and so forge lines of its own. JSON output keeps
+// its own escapes.
 
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace velmora::cli {
+
+// `utf8` with every control character shown as an escape: line feed,
+// carriage return and tab as \n, \r and \t, the other C0 controls, DEL
+// and the C1 controls (U+0080..U+009F) as \x and two lower-case hex digits
+// of their code (\x1b, \x7f, \x81), and a backslash as \\, so that the
+// escaped text reads back without doubt. Other characters pass unchanged.
+[[nodiscard]] std::string escapeControls(std::string_view utf8);
+
+// A record text (Windows-1252) for a line of text output: converted to
+// UTF-8, then escaped. A C1 escape names the byte as it is in the file.
+[[nodiscard]] std::string terminalText(std::string_view cp1252);
+
+// A message text (Windows-1252) filled from `pattern` ("%s" places, '\r'
+// breaking a line) for text output: the pattern's own line breaks become
+// new lines, everything else is escaped, so a '\r' that came with a filled
+// in name does not break the line. A text that does not fit its pattern is
+// escaped whole.
+[[nodiscard]] std::string terminalMessage(std::string_view cp1252, std::string_view pattern);
 
 class OutputNode {
 public:
@@ -17,6 +42,8 @@ public:
 
     [[nodiscard]] static OutputNode number(std::int64_t value);
     [[nodiscard]] static OutputNode text(std::string utf8);
+    // A record text (Windows-1252), held as UTF-8.
+    [[nodiscard]] static OutputNode recordText(std::string_view cp1252);
     [[nodiscard]] static OutputNode boolean(bool value);
     [[nodiscard]] static OutputNode object();
     [[nodiscard]] static OutputNode list();

@@ -15,13 +15,10 @@
 #include "model/player_model.hpp"
 #include "model/value_text.hpp"
 #include "records/positions.hpp"
-#include "records/text_encoding.hpp"
 
 namespace velmora::cli {
 
 namespace {
-
-OutputNode text(std::string_view cp1252) { return OutputNode::text(cp1252ToUtf8(cp1252)); }
 
 OutputNode contractNode(const PlayerData& data, std::size_t base) {
     OutputNode node = OutputNode::object();
@@ -60,8 +57,8 @@ OutputNode playerNode(Session& session, const TPlayerRecord& player, std::int32_
     const PlayerData& d = player.Data;
     OutputNode node = OutputNode::object();
     node.add("Number", OutputNode::number(number));
-    node.add("FirstName", text(player.FirstName));
-    node.add("Surname", text(player.Surname));
+    node.add("FirstName", OutputNode::recordText(player.FirstName));
+    node.add("Surname", OutputNode::recordText(player.Surname));
     for (const FieldInfo& f : playerFields()) {
         node.add(std::string(f.Name), OutputNode::number(readField(d, f)));
         if (f.Name == "BirthYear") {
@@ -82,15 +79,15 @@ OutputNode playerNode(Session& session, const TPlayerRecord& player, std::int32_
     const TeamNameLookup teams = session.teamNames();
     node.add("Age", OutputNode::number(playerAge(d, session.gameDay())));
     node.add("PositionText", OutputNode::text(decodePositions(positionsMask(d)).Text));
-    node.add("AskingPriceText", text(askingPriceText(player)));
+    node.add("AskingPriceText", OutputNode::recordText(askingPriceText(player)));
     node.add("TransferStatusText", OutputNode::text(std::string(transferStatusText(get(d, PlayerField::TransferStatus)))));
-    node.add("WagesText", text(wagesText(d)));
+    node.add("WagesText", OutputNode::recordText(wagesText(d)));
     node.add("ConditionText", OutputNode::text(conditionText(player)));
     node.add("MoraleText", OutputNode::text(std::string(moraleText(moraleBand(get(d, PlayerField::Morale))))));
     node.add("FormText", OutputNode::text(std::string(formText(formBand(get(d, PlayerField::Form))))));
-    node.add("Club", text(teamLabel(teams, get(d, PlayerField::ClubTeam))));
-    node.add("Nation", text(teamLabel(teams, get(d, PlayerField::NationTeam))));
-    node.add("OnLoanTo", text(loanText(d, teams)));
+    node.add("Club", OutputNode::recordText(teamLabel(teams, get(d, PlayerField::ClubTeam))));
+    node.add("Nation", OutputNode::recordText(teamLabel(teams, get(d, PlayerField::NationTeam))));
+    node.add("OnLoanTo", OutputNode::recordText(loanText(d, teams)));
     return node;
 }
 
@@ -234,9 +231,10 @@ int runPlayer(CommandContext& ctx) {
     checkWhole(edited);
     session.CurrentPlayer.Data = edited;
     session.PlayerChanged = true;
-    if (!session.savePlayer()) throw CommandFailure("cannot write player " + std::to_string(number) + " to the player file");
+    if (!session.savePlayer())
+        throw CommandFailure("cannot save player " + std::to_string(number) + ": " + session.Files.lastWriteError());
     ctx.out << "saved player " << number << " ("
-            << cp1252ToUtf8(fullPlayerName(session.CurrentPlayer.FirstName, session.CurrentPlayer.Surname)) << ")\n";
+            << terminalText(fullPlayerName(session.CurrentPlayer.FirstName, session.CurrentPlayer.Surname)) << ")\n";
     return 0;
 }
 

@@ -3,13 +3,15 @@
 // does. A question the editor would ask is printed (title, then text) and
 // answered Yes with --yes, otherwise No, which ends the command with nothing
 // changed. Then each processing line is printed with "done", "failed" or
-// "skipped". Exits 0 when no step failed.
+// "skipped". Exits 0 when no step failed. A record that cannot be read stops
+// the recruitment with nothing written; a write that fails puts back what was
+// written before it.
 
 #include <string>
 
 #include "cli/cli.hpp"
+#include "cli/output_tree.hpp"
 #include "model/recruitment.hpp"
-#include "records/text_encoding.hpp"
 
 namespace velmora::cli {
 
@@ -66,7 +68,9 @@ int runRecruit(CommandContext& ctx) {
 
     bool refused = false;
     const RecruitAsk ask = [&](const RecruitQuestion& q) {
-        ctx.out << cp1252ToUtf8(q.Title) << '\n' << cp1252ToUtf8(replaceLineBreaks(q.Text)) << '\n';
+        const std::string_view pattern =
+            q.Type == RecruitQuestion::Kind::BiddingWarning ? kInBidText : kRecruitText;
+        ctx.out << terminalText(q.Title) << '\n' << terminalMessage(q.Text, pattern) << '\n';
         ctx.out << (yes ? "Yes" : "No") << '\n';
         refused = !yes;
         return yes;
@@ -84,7 +88,16 @@ int runRecruit(CommandContext& ctx) {
         ctx.out << recruitLineCaption(line) << '\t' << stateWord(outcome.state(line)) << '\n';
         failed = failed || outcome.state(line) == LineState::Failed;
     }
-    if (failed) throw CommandFailure("some steps of the recruitment failed");
+    if (outcome.RolledBack) {
+        if (outcome.NotRestored.empty())
+            throw CommandFailure("a write failed; the records written before it were put back as they were");
+        std::string left;
+        for (const std::string& r : outcome.NotRestored) left += (left.empty() ? "" : ", ") + r;
+        throw CommandFailure("a write failed and these records could not be put back as they were: " + left);
+    }
+    if (failed && outcome.state(RecruitLine::Teams) != LineState::Succeeded)
+        throw CommandFailure("the recruitment was not done: a record it needs could not be read");
+    if (failed) throw CommandFailure("the name dictionary could not be loaded; the managers' histories were not updated");
     return 0;
 }
 

@@ -7,8 +7,8 @@
 #include <iostream>
 
 #include "cli/cli.hpp"
+#include "cli/output_tree.hpp"
 #include "model/search.hpp"
-#include "records/text_encoding.hpp"
 
 namespace velmora::cli {
 
@@ -19,7 +19,7 @@ class TerminalSearchObserver : public SearchObserver {
 public:
     explicit TerminalSearchObserver(std::ostream& err) : err_(err) {}
     void searchError(const std::string& title, const std::string& text) override {
-        err_ << "velmora-cli: " << title << ": " << replaceLineBreaks(text) << '\n';
+        err_ << "velmora-cli: " << terminalText(title) << ": " << terminalMessage(text, kSearchErrorText) << '\n';
     }
 
 private:
@@ -45,11 +45,11 @@ int runSearch(CommandContext& ctx) {
         PlayerResultList results;
         found = searchPlayers(*session, text, results, observer);
         for (const PlayerResult& r : results.entries())
-            ctx.out << r.Number << '\t' << cp1252ToUtf8(playerListLine(r, formatName)) << '\n';
+            ctx.out << r.Number << '\t' << terminalText(playerListLine(r, formatName)) << '\n';
     } else {
         TeamResultList results;
         found = searchTeams(*session, text, results, observer);
-        for (const TeamResult& r : results.entries()) ctx.out << r.Number << '\t' << cp1252ToUtf8(teamListLine(r)) << '\n';
+        for (const TeamResult& r : results.entries()) ctx.out << r.Number << '\t' << terminalText(teamListLine(r)) << '\n';
     }
     if (!found) throw CommandFailure(std::string(kNotFoundText.substr(0, kNotFoundText.find('\r'))));
     return 0;

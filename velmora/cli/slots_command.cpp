@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "cli/cli.hpp"
-#include "records/text_encoding.hpp"
+#include "cli/output_tree.hpp"
 
 namespace velmora::cli {
 
@@ -15,7 +15,7 @@ int runSlots(CommandContext& ctx) {
     const int slots = std::min(folder.SlotCount, kSlotButtonCount);
     for (int n = 1; n <= slots; ++n) {
         const auto date = readGameDate(folder.GamePath, n);
-        ctx.out << n << '\t' << cp1252ToUtf8(folder.Captions[static_cast<std::size_t>(n - 1)]) << '\t'
+        ctx.out << n << '\t' << terminalText(folder.Captions[static_cast<std::size_t>(n - 1)]) << '\t'
                 << (date ? gameDateText(*date) : std::string()) << '\n';
     }
     return 0;

@@ -15,13 +15,10 @@
 #include "model/player_model.hpp"
 #include "model/team_model.hpp"
 #include "model/value_text.hpp"
-#include "records/text_encoding.hpp"
 
 namespace velmora::cli {
 
 namespace {
-
-OutputNode text(std::string_view cp1252) { return OutputNode::text(cp1252ToUtf8(cp1252)); }
 
 constexpr std::pair<std::string_view, FinanceColumn> kFinanceBlocks[] = {
     {"FinanceMonth", FinanceColumn::ThisMonth},
@@ -45,7 +42,7 @@ OutputNode playerList(Session& session, const std::vector<std::uint16_t>& player
                 name.clear();
             }
         }
-        entry.add("Name", text(name));
+        entry.add("Name", OutputNode::recordText(name));
         list.push(std::move(entry));
     }
     return list;
@@ -55,10 +52,10 @@ OutputNode teamNode(Session& session, const TTeamRecord& team, std::int32_t numb
     const TeamData& d = team.Data;
     OutputNode node = OutputNode::object();
     node.add("Number", OutputNode::number(number));
-    node.add("TeamName", text(team.TeamName));
-    node.add("FullName", text(team.FullName));
-    node.add("City", text(team.City));
-    node.add("Stadium", text(team.Stadium));
+    node.add("TeamName", OutputNode::recordText(team.TeamName));
+    node.add("FullName", OutputNode::recordText(team.FullName));
+    node.add("City", OutputNode::recordText(team.City));
+    node.add("Stadium", OutputNode::recordText(team.Stadium));
     for (const FieldInfo& f : teamFields()) node.add(std::string(f.Name), OutputNode::number(readField(d, f)));
     for (const std::string_view kit : kKitFields) {
         const FieldInfo* f = findField(teamFields(), kit);
@@ -77,7 +74,7 @@ OutputNode teamNode(Session& session, const TTeamRecord& team, std::int32_t numb
             block.add(std::string(row.Caption), OutputNode::number(get(d, financeItem(column, row.Item))));
     }
     node.add("CurrentBalance", OutputNode::number(currentBalance(team)));
-    node.add("CurrentBalanceText", text(poundsText(currentBalance(team))));
+    node.add("CurrentBalanceText", OutputNode::recordText(poundsText(currentBalance(team))));
     node.add("Squad", playerList(session, squadEntries(team)));
     OutputNode& selection = node.add("Selection", OutputNode::list());
     for (std::size_t k = 0; k < TeamField::SelectionSlots; ++k) selection.push(OutputNode::number(get(d, selectionEntry(k))));
@@ -165,8 +162,9 @@ int runTeam(CommandContext& ctx) {
     for (const std::string& change : parsed.Changes) applyTeamChange(edited, change);
     session.CurrentTeam = edited;
     session.TeamChanged = true;
-    if (!session.saveTeam()) throw CommandFailure("cannot write team " + std::to_string(number) + " to the team file");
-    ctx.out << "saved team " << number << " (" << cp1252ToUtf8(session.CurrentTeam.TeamName) << ")\n";
+    if (!session.saveTeam())
+        throw CommandFailure("cannot save team " + std::to_string(number) + ": " + session.Files.lastWriteError());
+    ctx.out << "saved team " << number << " (" << terminalText(session.CurrentTeam.TeamName) << ")\n";
     return 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -10,6 +9,7 @@
 #include "common/little_endian.hpp"
 #include "model/player_model.hpp"
 #include "model/team_model.hpp"
+#include "records/data_file.hpp"
 #include "records/positions.hpp"
 #include "records/record_files.hpp"
 #include "records/record_writer.hpp"
@@ -389,23 +389,125 @@ std::string captionFor(const DemoSlot& s, int slot) {
 
 DemoResult failed(std::string message) { return {false, std::move(message)}; }
 
-// Writes `records` fixed-size records, filling each from `fill`, through a
-// buffer of about 1 MiB.
-template <typename Fill>
-DemoResult writeFixedRecords(const std::filesystem::path& path, std::size_t records, std::size_t size, Fill fill) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return failed("cannot create " + path.string());
-    const std::size_t perChunk = std::max<std::size_t>(1, (1u << 20) / size);
-    Bytes buffer;
-    for (std::size_t first = 0; first < records; first += perChunk) {
-        const std::size_t n = std::min(perChunk, records - first);
-        buffer.assign(n * size, 0);
-        for (std::size_t i = 0; i < n; ++i) fill(first + i, std::span<std::uint8_t>(buffer.data() + i * size, size));
-        out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+// Creates the files of a demo folder, each one new: a file of the same name
+// that is already there is never opened, let alone replaced. It remembers
+// what it created, so that a failure can take it all away again.
+class DemoWriter {
+public:
+    explicit DemoWriter(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+    // Creates `name` and writes `size` bytes into it, chunk by chunk:
+    // `chunk(offset, buffer)` fills `buffer` with the bytes from `offset`.
+    template <typename Chunk>
+    DemoResult create(const std::string& name, std::size_t size, std::size_t chunkSize, Chunk chunk) {
+        const std::filesystem::path path = folder_ / name;
+        std::string why;
+        DataFile file = DataFile::open(path, DataFile::Access::CreateNew, &why);
+        if (!file.isOpen()) return failed(why);
+        created_.push_back(path);
+        Bytes buffer;
+        for (std::size_t at = 0; at < size; at += chunkSize) {
+            buffer.assign(std::min(chunkSize, size - at), 0);
+            chunk(at, std::span<std::uint8_t>(buffer));
+            const DataFile::WriteResult written = file.writeAt(static_cast<std::int64_t>(at), buffer);
+            if (!written.ok()) return failed("cannot write " + path.string() + " (" + written.Reason + ")");
+        }
+        if (const std::string closing = file.close(); !closing.empty())
+            return failed("cannot write " + path.string() + " (" + closing + ")");
+        return {true, {}};
     }
-    out.close();
-    if (out.fail()) return failed("cannot write " + path.string());
-    return {true, {}};
+
+    DemoResult create(const std::string& name, const Bytes& bytes) {
+        return create(name, bytes.size(), std::max<std::size_t>(bytes.size(), 1),
+                      [&](std::size_t, std::span<std::uint8_t> out) { std::copy(bytes.begin(), bytes.end(), out.begin()); });
+    }
+
+    // Removes every file created so far; says what could not be removed.
+    std::string undo() {
+        std::string left;
+        for (const std::filesystem::path& path : created_) {
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+            if (ec) left += (left.empty() ? "" : ", ") + path.filename().string();
+        }
+        created_.clear();
+        return left;
+    }
+
+    [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+    std::vector<std::filesystem::path> created_;
+};
+
+// Writes `records` fixed-size records, filling each from `fill`, about
+// 1 MiB at a time.
+template <typename Fill>
+DemoResult createFixedRecords(DemoWriter& writer, const std::string& name, std::size_t records, std::size_t size,
+                              Fill fill) {
+    const std::size_t perChunk = std::max<std::size_t>(1, (1u << 20) / size);
+    return writer.create(name, records * size, perChunk * size, [&](std::size_t at, std::span<std::uint8_t> chunk) {
+        const std::size_t first = at / size;
+        for (std::size_t i = 0; i < chunk.size() / size; ++i) fill(first + i, chunk.subspan(i * size, size));
+    });
+}
+
+std::string slotFileBase(std::string_view prefix, int slot) {
+    return std::string(prefix) + std::to_string(slot) + ".S16";
+}
+
+// The seven files of one slot.
+DemoResult createSlotFiles(DemoWriter& writer, int slot, const DemoSlot& s) {
+    auto write = [&](std::string_view prefix, const Bytes& bytes) {
+        return writer.create(slotFileBase(prefix, slot), bytes);
+    };
+    if (auto r = write(kPlayerFilePrefix, playerFileBytes(s.Players)); !r) return r;
+    if (auto r = write(kTeamFilePrefix, teamFileBytes(s.Teams)); !r) return r;
+
+    std::vector<RecordImage> names;
+    names.reserve(s.Names.size());
+    for (const DemoName& n : s.Names) names.push_back(nameImage(n.Text, n.NameId, n.NameCode));
+    if (auto r = write(kNameFilePrefix,
+                       recordFileBytes(static_cast<std::uint32_t>(names.size()), CountWidth::U32, names));
+        !r)
+        return r;
+
+    Bytes general(512, 0);
+    const auto date = s.GameDate.toBytes();
+    std::copy(date.begin(), date.end(), general.begin());
+    if (auto r = write(kGeneralFilePrefix, general); !r) return r;
+
+    if (auto r = write(kTransferFilePrefix, transferFileBytes(s.Transfers)); !r) return r;
+
+    if (auto r = createFixedRecords(writer, slotFileBase(kPlayerHistoryFilePrefix, slot), s.PlayerHistory.size(),
+                                    kPlayerHistoryRecordSize,
+                                    [&](std::size_t p, std::span<std::uint8_t> record) {
+                                        const auto& lines = s.PlayerHistory[p];
+                                        for (std::size_t k = 0; k < std::min(lines.size(), kPlayerHistoryEntries); ++k) {
+                                            const auto e = encodePlayerHistoryLine(lines[k]);
+                                            std::copy(e.begin(), e.end(), record.begin() + static_cast<std::ptrdiff_t>(k * e.size()));
+                                        }
+                                    });
+        !r)
+        return r;
+    return createFixedRecords(writer, slotFileBase(kManagerHistoryFilePrefix, slot), s.ManagerHistory.size(),
+                              kManagerHistoryRecordSize, [&](std::size_t m, std::span<std::uint8_t> record) {
+                                  const auto& lines = s.ManagerHistory[m];
+                                  for (std::size_t k = 0; k < std::min(lines.size(), kManagerHistoryEntries); ++k) {
+                                      const auto e = encodeManagerHistoryLine(lines[k]);
+                                      std::copy(e.begin(), e.end(), record.begin() + static_cast<std::ptrdiff_t>(k * e.size()));
+                                  }
+                              });
+}
+
+// A failure after some files were created: they are removed again, and the
+// message says so (or names those that stayed).
+DemoResult undone(DemoWriter& writer, DemoResult failure) {
+    const std::string left = writer.undo();
+    failure.Message += left.empty() ? "; the files written so far were removed"
+                                    : "; these files written so far could not be removed: " + left;
+    return failure;
 }
 
 }  // namespace
@@ -587,72 +689,46 @@ DemoSlot buildDemoSlot(const DemoOptions& options, int slotNo) {
 }
 
 DemoResult writeDemoSlot(const std::filesystem::path& folder, int slot, const DemoSlot& s) {
-    const std::string base = normaliseFolder(folder.string());
-    auto path = [&](std::string_view prefix) {
-        return std::filesystem::path(base + std::string(prefix) + std::to_string(slot) + ".S16");
-    };
-    auto write = [&](std::string_view prefix, const Bytes& bytes) -> DemoResult {
-        if (!writeBytes(path(prefix), bytes)) return failed("cannot write " + path(prefix).string());
-        return {true, {}};
-    };
-
-    if (auto r = write(kPlayerFilePrefix, playerFileBytes(s.Players)); !r) return r;
-    if (auto r = write(kTeamFilePrefix, teamFileBytes(s.Teams)); !r) return r;
-
-    std::vector<RecordImage> names;
-    names.reserve(s.Names.size());
-    for (const DemoName& n : s.Names) names.push_back(nameImage(n.Text, n.NameId, n.NameCode));
-    if (auto r = write(kNameFilePrefix,
-                       recordFileBytes(static_cast<std::uint32_t>(names.size()), CountWidth::U32, names));
-        !r)
-        return r;
-
-    Bytes general(512, 0);
-    const auto date = s.GameDate.toBytes();
-    std::copy(date.begin(), date.end(), general.begin());
-    if (auto r = write(kGeneralFilePrefix, general); !r) return r;
-
-    if (auto r = write(kTransferFilePrefix, transferFileBytes(s.Transfers)); !r) return r;
-
-    if (auto r = writeFixedRecords(path(kPlayerHistoryFilePrefix), s.PlayerHistory.size(), kPlayerHistoryRecordSize,
-                                   [&](std::size_t p, std::span<std::uint8_t> record) {
-                                       const auto& lines = s.PlayerHistory[p];
-                                       for (std::size_t k = 0; k < std::min(lines.size(), kPlayerHistoryEntries); ++k) {
-                                           const auto e = encodePlayerHistoryLine(lines[k]);
-                                           std::copy(e.begin(), e.end(), record.begin() + static_cast<std::ptrdiff_t>(k * e.size()));
-                                       }
-                                   });
-        !r)
-        return r;
-    return writeFixedRecords(path(kManagerHistoryFilePrefix), s.ManagerHistory.size(), kManagerHistoryRecordSize,
-                             [&](std::size_t m, std::span<std::uint8_t> record) {
-                                 const auto& lines = s.ManagerHistory[m];
-                                 for (std::size_t k = 0; k < std::min(lines.size(), kManagerHistoryEntries); ++k) {
-                                     const auto e = encodeManagerHistoryLine(lines[k]);
-                                     std::copy(e.begin(), e.end(), record.begin() + static_cast<std::ptrdiff_t>(k * e.size()));
-                                 }
-                             });
+    DemoWriter writer(folder);
+    if (DemoResult r = createSlotFiles(writer, slot, s); !r) return undone(writer, std::move(r));
+    return {true, {}};
 }
 
 DemoResult writeDemoFolder(const std::filesystem::path& folder, const DemoOptions& options) {
     if (std::string error = demoOptionsError(options); !error.empty()) return failed(error);
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder)) return failed("cannot create the folder " + folder.string());
+    const auto status = std::filesystem::symlink_status(folder, ec);
+    const bool existed = std::filesystem::exists(status);
+    if (existed) {
+        if (!std::filesystem::is_directory(folder, ec))
+            return failed(folder.string() + " is not a folder; nothing was written");
+        const std::filesystem::directory_iterator first(folder, ec);
+        if (ec) return failed("cannot read the folder " + folder.string() + "; nothing was written");
+        if (first != std::filesystem::directory_iterator())
+            return failed(folder.string() + " is not empty; a demo folder is written only into a new or empty "
+                                            "folder, so that no game's files are replaced; nothing was written");
+    } else {
+        std::filesystem::create_directories(folder, ec);
+        if (ec || !std::filesystem::is_directory(folder, ec))
+            return failed("cannot create the folder " + folder.string());
+    }
 
-    if (!writeBytes(folder / std::string(kGameProgramFile), {}))
-        return failed("cannot write " + (folder / std::string(kGameProgramFile)).string());
-
+    DemoWriter writer(folder);
+    auto fail = [&](DemoResult failure) {
+        failure = undone(writer, std::move(failure));
+        if (!existed) std::filesystem::remove(folder, ec);  // only when empty, as it was made here
+        return failure;
+    };
+    if (DemoResult r = writer.create(std::string(kGameProgramFile), {}); !r) return fail(std::move(r));
     Bytes captions;
     for (int slot = 1; slot <= options.Slots; ++slot) {
         const DemoSlot contents = buildDemoSlot(options, slot);
         Bytes record(kCaptionRecordSize, 0);
         std::copy(contents.Caption.begin(), contents.Caption.end(), record.begin());
         captions.insert(captions.end(), record.begin(), record.end());
-        if (auto r = writeDemoSlot(folder, slot, contents); !r) return r;
+        if (DemoResult r = createSlotFiles(writer, slot, contents); !r) return fail(std::move(r));
     }
-    if (!writeBytes(folder / std::string(kSlotIndexFile), captions))
-        return failed("cannot write " + (folder / std::string(kSlotIndexFile)).string());
+    if (DemoResult r = writer.create(std::string(kSlotIndexFile), captions); !r) return fail(std::move(r));
     return {true, {}};
 }
 

@@ -81,12 +81,16 @@ struct DemoResult {
     explicit operator bool() const { return Ok; }
 };
 
-// Writes the seven files of slot `slot` into `folder` (which exists).
+// Writes the seven files of slot `slot` into `folder` (which exists). Each
+// file is created new: one of the same name already there makes it fail.
+// On failure the files it created are removed again.
 [[nodiscard]] DemoResult writeDemoSlot(const std::filesystem::path& folder, int slot, const DemoSlot& contents);
 
-// Creates `folder` when missing and writes "CM2E16.EXE" (empty),
-// "GAMESS16.IDX" and every slot. Files of the same names are replaced;
-// other files are left alone.
+// Writes "CM2E16.EXE" (empty), "GAMESS16.IDX" and every slot into `folder`,
+// which must be missing (it is created) or an empty folder: anything else
+// is refused with nothing written, so that a game's files are never
+// replaced. On failure the files it created are removed again, and the
+// folder too when it was created here.
 [[nodiscard]] DemoResult writeDemoFolder(const std::filesystem::path& folder, const DemoOptions& options);
 
 }  // namespace velmora

@@ -84,6 +84,13 @@ template <typename T>
                      false};
 }
 
+// An entry of a sub-block's table (a contract or statistics line field)
+// placed inside a block where that sub-block starts at `base`.
+[[nodiscard]] constexpr FieldInfo at(std::size_t base, FieldInfo f) {
+    f.Offset += base;
+    return f;
+}
+
 // Generic read and write of a described field (used by the command line and
 // JSON output). writeField stores the value converted to the field's type;
 // callers check the limits first.

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <system_error>
 
 #include "common/little_endian.hpp"
+#include "records/data_file.hpp"
 
 namespace velmora {
 
@@ -94,12 +94,12 @@ int countSlots(std::string_view gamePath) {
 }
 
 void readSlotCaptions(std::string_view gamePath, std::array<std::string, kSlotButtonCount>& captions) {
-    std::ifstream in(resolveInFolder(gamePath, kSlotIndexFile), std::ios::binary);
-    if (!in) return;
-    std::array<char, kCaptionRecordSize> record{};
+    const DataFile in = DataFile::open(resolveInFolder(gamePath, kSlotIndexFile), DataFile::Access::Read);
+    if (!in.isOpen()) return;
+    std::array<std::uint8_t, kCaptionRecordSize> record{};
     for (std::size_t k = 0; k < captions.size(); ++k) {
-        if (!in.read(record.data(), record.size())) return;
-        const auto end = std::find(record.begin(), record.end(), '\0');
+        if (!in.readExactly(static_cast<std::int64_t>(k * kCaptionRecordSize), record)) return;
+        const auto end = std::find(record.begin(), record.end(), std::uint8_t{0});
         captions[k].assign(record.begin(), end);
     }
 }
@@ -109,20 +109,26 @@ std::string slotFileName(std::string_view gamePath, std::string_view prefix, int
 }
 
 std::optional<TGameDate> readGameDate(std::string_view gamePath, int slot) {
-    std::ifstream in(slotFileName(gamePath, kGeneralFilePrefix, slot), std::ios::binary);
-    if (!in) return std::nullopt;
+    const DataFile in = DataFile::open(slotFileName(gamePath, kGeneralFilePrefix, slot), DataFile::Access::Read);
     std::array<std::uint8_t, kGameDateSize> bytes{};
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), bytes.size())) return std::nullopt;
+    if (!in.isOpen() || !in.readExactly(0, bytes)) return std::nullopt;
     return TGameDate::fromBytes(bytes);
 }
 
+std::string_view monthName(int month) {
+    return month >= 1 && month <= static_cast<int>(kMonths.size()) ? kMonths[static_cast<std::size_t>(month - 1)]
+                                                                    : std::string_view{};
+}
+
+std::string_view weekdayName(int weekday) {
+    return weekday >= 1 && weekday <= static_cast<int>(kWeekdays.size())
+               ? kWeekdays[static_cast<std::size_t>(weekday - 1)]
+               : std::string_view{};
+}
+
 std::string gameDateText(const TGameDate& date) {
-    const std::string_view weekday =
-        date.Weekday >= 1 && date.Weekday <= kWeekdays.size() ? kWeekdays[date.Weekday - 1] : std::string_view{};
-    const std::string_view month =
-        date.Month >= 1 && date.Month <= kMonths.size() ? kMonths[date.Month - 1] : std::string_view{};
-    return std::string(weekday) + ", " + std::to_string(date.Day) + " " + std::string(month) + " " +
-           std::to_string(1900 + date.Year);
+    return std::string(weekdayName(date.Weekday)) + ", " + std::to_string(date.Day) + " " +
+           std::string(monthName(date.Month)) + " " + std::to_string(1900 + date.Year);
 }
 
 bool checkFolder(GameFolder& state, std::string_view folder) {

@@ -71,15 +71,21 @@ struct GameFolder {
 
 // Reads up to seven 80-byte caption records; the caption of a slot is its
 // record up to the first NUL. Captions of slots not read are left as they
-// were; a file that cannot be opened changes nothing.
+// were; a file that cannot be opened, or is not a regular file, changes
+// nothing.
 void readSlotCaptions(std::string_view gamePath, std::array<std::string, kSlotButtonCount>& captions);
 
 // GamePath + prefix + n + ".S16", resolved inside the folder.
 [[nodiscard]] std::string slotFileName(std::string_view gamePath, std::string_view prefix, int slot);
 
 // The game date of slot n; nothing when the general data file cannot be
-// opened or holds fewer than 8 bytes.
+// opened, is not a regular file, or holds fewer than 8 bytes.
 [[nodiscard]] std::optional<TGameDate> readGameDate(std::string_view gamePath, int slot);
+
+// "January" .. "December" for 1..12, "Sunday" .. "Saturday" for 1..7; an
+// empty name outside.
+[[nodiscard]] std::string_view monthName(int month);
+[[nodiscard]] std::string_view weekdayName(int weekday);
 
 // "Sunday, 3 August 1997". A weekday or month out of range gives an empty
 // name instead of reading outside the name lists.

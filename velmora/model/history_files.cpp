@@ -1,12 +1,11 @@
 #include "history_files.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <span>
-#include <system_error>
 #include <vector>
 
 #include "common/little_endian.hpp"
+#include "records/data_file.hpp"
 
 namespace velmora {
 
@@ -40,34 +39,29 @@ constexpr std::size_t SurnameCode = 11;
 constexpr std::size_t OtherTeam = 15;
 }  // namespace mh
 
+// Opens an existing history file for reading and writing and checks that
+// record `recordNo` lies whole inside it; the record's offset on success.
+HistoryWriteResult openRecord(const std::filesystem::path& path, std::uint64_t recordNo, std::size_t recordSize,
+                              DataFile& file, std::int64_t& offset) {
+    const std::string name = path.filename().string();
+    std::string why;
+    file = DataFile::open(path, DataFile::Access::ReadWrite, &why);
+    if (!file.isOpen()) return {false, why};
+    const auto size = file.size();
+    if (!size || recordSize == 0 || recordNo >= static_cast<std::uint64_t>(*size) / recordSize)
+        return {false, name + " holds no record " + std::to_string(recordNo)};
+    offset = static_cast<std::int64_t>(recordNo * recordSize);
+    return {true, {}};
+}
+
 // Shifts a history record: the new entries in front, the newest old entries
-// after them, the oldest dropping off its end. The record is read, then
-// written whole in one write at its place; the file keeps its size.
+// after them, the oldest dropping off its end. The whole record is read,
+// then written in one write at its place; the file keeps its size.
 HistoryWriteResult prependToRecord(const std::filesystem::path& path, std::uint64_t recordNo, std::size_t recordSize,
                                    std::span<const std::uint8_t> front) {
-    const std::string name = path.filename().string();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return {false, "cannot open " + name};
-    // in|out opens an existing file for both without creating or truncating it.
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    if (!file.is_open()) return {false, "cannot open " + name};
-
-    const std::uint64_t size = std::filesystem::file_size(path, ec);
-    const std::uint64_t offset = recordNo * recordSize;
-    if (ec || offset + recordSize > size) return {false, name + " holds no record " + std::to_string(recordNo)};
-
-    std::vector<char> record(recordSize);
-    std::copy(front.begin(), front.end(), record.begin());
-    file.seekg(static_cast<std::streamoff>(offset));
-    file.read(record.data() + front.size(), static_cast<std::streamsize>(recordSize - front.size()));
-    if (!file) return {false, "cannot read " + name};
-    file.seekp(static_cast<std::streamoff>(offset));
-    file.write(record.data(), static_cast<std::streamsize>(recordSize));
-    file.flush();
-    if (!file) return {false, "cannot write " + name};
-    file.close();
-    if (file.fail()) return {false, "cannot close " + name};
-    return {true, {}};
+    std::vector<std::uint8_t> record;
+    if (auto read = readHistoryRecord(path, recordNo, recordSize, record); !read) return read;
+    return writeHistoryRecord(path, recordNo, prependToHistory(record, front));
 }
 
 }  // namespace
@@ -134,14 +128,58 @@ ManagerHistoryLine decodeManagerHistoryLine(const std::uint8_t* bytes) {
     return line;
 }
 
-HistoryWriteResult writePlayerHistory(const std::filesystem::path& path, std::uint32_t player,
-                                      const PlayerHistoryLine& newClub, const PlayerHistoryLine& closing) {
+HistoryWriteResult readHistoryRecord(const std::filesystem::path& path, std::uint64_t recordNo,
+                                     std::size_t recordSize, std::vector<std::uint8_t>& into) {
+    into.clear();
+    DataFile file;
+    std::int64_t offset = 0;
+    if (auto opened = openRecord(path, recordNo, recordSize, file, offset); !opened) return opened;
+    std::vector<std::uint8_t> record(recordSize);
+    if (!file.readExactly(offset, record)) return {false, "cannot read " + path.filename().string()};
+    into = std::move(record);
+    return {true, {}};
+}
+
+HistoryWriteResult writeHistoryRecord(const std::filesystem::path& path, std::uint64_t recordNo,
+                                      std::span<const std::uint8_t> record) {
+    const std::string name = path.filename().string();
+    DataFile file;
+    std::int64_t offset = 0;
+    if (auto opened = openRecord(path, recordNo, record.size(), file, offset); !opened) return opened;
+    // The bytes replaced, so that a write that stops part way can be undone.
+    std::vector<std::uint8_t> before(record.size());
+    if (!file.readExactly(offset, before)) return {false, "cannot read " + name};
+    const BlockWrite written = replaceBlock(file, offset, record, before);
+    if (!written) return {false, describeFailedWrite(name, offset, record.size(), written), written.LeftWritten > 0};
+    if (const std::string closing = file.close(); !closing.empty())
+        return {false,
+                "cannot close " + name + " (" + closing + "); record " + std::to_string(recordNo) +
+                    " may not have reached the disk",
+                true};
+    return {true, {}};
+}
+
+std::vector<std::uint8_t> prependToHistory(std::span<const std::uint8_t> record, std::span<const std::uint8_t> front) {
+    std::vector<std::uint8_t> shifted(record.size());
+    const std::size_t lead = std::min(front.size(), record.size());
+    std::copy_n(front.begin(), lead, shifted.begin());
+    std::copy_n(record.begin(), record.size() - lead, shifted.begin() + static_cast<std::ptrdiff_t>(lead));
+    return shifted;
+}
+
+std::array<std::uint8_t, 2 * kPlayerHistoryEntrySize> playerHistoryFront(const PlayerHistoryLine& newClub,
+                                                                          const PlayerHistoryLine& closing) {
     std::array<std::uint8_t, 2 * kPlayerHistoryEntrySize> front{};
     const auto first = encodePlayerHistoryLine(newClub);
     const auto second = encodePlayerHistoryLine(closing);
     std::copy(first.begin(), first.end(), front.begin());
     std::copy(second.begin(), second.end(), front.begin() + kPlayerHistoryEntrySize);
-    return prependToRecord(path, player, kPlayerHistoryRecordSize, front);
+    return front;
+}
+
+HistoryWriteResult writePlayerHistory(const std::filesystem::path& path, std::uint32_t player,
+                                      const PlayerHistoryLine& newClub, const PlayerHistoryLine& closing) {
+    return prependToRecord(path, player, kPlayerHistoryRecordSize, playerHistoryFront(newClub, closing));
 }
 
 HistoryWriteResult writeManagerHistory(const std::filesystem::path& path, std::uint32_t manager,

@@ -3,14 +3,18 @@
 // player, 30 entries of 20 bytes, newest first) and MGHIST<n>.S16 (one
 // 23,500-byte record per manager, 500 entries of 47 bytes, newest first).
 // A new entry goes in front of a record and the oldest entries drop off its
-// end. Each record is rewritten in one write of its whole size at its place,
-// so a failure leaves either the old record or the new one.
+// end. Each record is rewritten in one write of its whole size at its place;
+// a write that stops part way is undone by writing the old bytes back, and
+// when even that fails the error says how much of the new record is in the
+// file. Only a regular file is opened (see DataFile).
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -60,12 +64,38 @@ struct ManagerHistoryLine {
 [[nodiscard]] std::array<std::uint8_t, kManagerHistoryEntrySize> encodeManagerHistoryLine(const ManagerHistoryLine& line);
 [[nodiscard]] ManagerHistoryLine decodeManagerHistoryLine(const std::uint8_t* bytes);
 
-// Outcome of a history write: ok, or why not.
+// Outcome of a history read or write: ok, or why not.
 struct HistoryWriteResult {
     bool ok = false;
     std::string error;  // empty when ok
+    // On failure: bytes of the new record were left in the file (a write
+    // that stopped part way and could not be undone).
+    bool wroteSome = false;
     explicit operator bool() const { return ok; }
 };
+
+// Reads record `recordNo` of `recordSize` bytes of the history file at
+// `path` into `into`. Fails, leaving `into` empty, when the file cannot be
+// opened or read or the record does not lie whole inside it.
+[[nodiscard]] HistoryWriteResult readHistoryRecord(const std::filesystem::path& path, std::uint64_t recordNo,
+                                                   std::size_t recordSize, std::vector<std::uint8_t>& into);
+
+// Writes `record` whole, in one write, as record `recordNo` (of
+// record.size() bytes) of the history file at `path`. The file keeps its
+// size: a record that does not lie whole inside it is refused, writing
+// nothing.
+[[nodiscard]] HistoryWriteResult writeHistoryRecord(const std::filesystem::path& path, std::uint64_t recordNo,
+                                                    std::span<const std::uint8_t> record);
+
+// `record` with `front` put in front of it: the new entries first, then the
+// newest old entries, the oldest dropping off its end; same size as `record`.
+[[nodiscard]] std::vector<std::uint8_t> prependToHistory(std::span<const std::uint8_t> record,
+                                                         std::span<const std::uint8_t> front);
+
+// The 40 bytes a recruitment puts in front of a player's record: the new
+// club's line, then the closing line.
+[[nodiscard]] std::array<std::uint8_t, 2 * kPlayerHistoryEntrySize> playerHistoryFront(
+    const PlayerHistoryLine& newClub, const PlayerHistoryLine& closing);
 
 // Puts `newClub` and `closing` in front of player p's record in the player
 // history file at `path`: entry 0 the new club, entry 1 the closing line,

@@ -379,22 +379,22 @@ void normalisePlayer(TPlayerRecord& player, GameDay game) {
     capField<std::uint16_t>(d, PlayerField::Talent, 0, 200);
 }
 
-std::string askingPriceText(const TPlayerRecord& player) {
-    const PlayerData& d = player.Data;
-    if (get(d, PlayerField::TransferStatus) == kOnFreeTransfer) return "Free";
-    const std::int32_t price = get(d, PlayerField::AskingPrice);
-    if (price <= 0) return get(d, PlayerField::NoContract) != 0 ? "Free" : "Automatic";
+namespace {
 
-    // The price in thousands on its band's grid.
-    const std::int64_t v = price < 1000 ? 1000 : price;
-    double k = 0;
-    if (v < 10000) k = static_cast<double>(v) / 1000.0;
-    else if (v < 100000) k = static_cast<double>(5 * (v / 5000));
-    else if (v < 250000) k = static_cast<double>(10 * (v / 10000));
-    else if (v < 1000000) k = static_cast<double>(25 * (v / 25000));
-    else if (v < 5000000) k = static_cast<double>(100 * (v / 100000));
-    else k = static_cast<double>(250 * (v / 250000));
+// A price of at least 1,000 in thousands, on the grid of its band: to the
+// thousand (fraction kept) below 10,000, then in steps of 5, 10, 25, 100
+// and 250 thousand.
+double priceThousands(std::int64_t v) {
+    if (v < 10000) return static_cast<double>(v) / 1000.0;
+    if (v < 100000) return static_cast<double>(5 * (v / 5000));
+    if (v < 250000) return static_cast<double>(10 * (v / 10000));
+    if (v < 1000000) return static_cast<double>(25 * (v / 25000));
+    if (v < 5000000) return static_cast<double>(100 * (v / 100000));
+    return static_cast<double>(250 * (v / 250000));
+}
 
+// "£ 1.2m" from a thousand thousands on, else "£ 95k".
+std::string priceText(double k) {
     char buffer[64];
     if (k >= 1000) {
         std::snprintf(buffer, sizeof buffer, "%.6gm", k / 1000.0);
@@ -403,6 +403,24 @@ std::string askingPriceText(const TPlayerRecord& player) {
         std::snprintf(buffer, sizeof buffer, "%lldk", static_cast<long long>(std::floor(k + 0.5)));
     }
     return std::string(1, kPoundSign) + " " + buffer;
+}
+
+}  // namespace
+
+std::string askingPriceText(const TPlayerRecord& player) {
+    const PlayerData& d = player.Data;
+    if (get(d, PlayerField::TransferStatus) == kOnFreeTransfer) return "Free";
+    const std::int32_t price = get(d, PlayerField::AskingPrice);
+    if (price <= 0) return get(d, PlayerField::NoContract) != 0 ? "Free" : "Automatic";
+    return priceText(priceThousands(price < 1000 ? 1000 : price));
+}
+
+MoneyValue moneyText(std::int64_t n) {
+    const double k = n < 1000 ? 0.0 : priceThousands(n);
+    // k is a whole number except below 10,000, where whole thousands are
+    // stored: n / 1000 in integers is exactly int(k).
+    const std::int64_t stored = n < 1000 ? 0 : (n < 10000 ? n / 1000 : static_cast<std::int64_t>(k)) * 1000;
+    return MoneyValue{static_cast<std::int32_t>(stored), k == 0.0 ? std::string("Automatic") : priceText(k)};
 }
 
 std::string wagesText(const PlayerData& data) { return poundsText(get(data, PlayerField::Wages)); }

@@ -259,6 +259,17 @@ bool offerContract(TPlayerRecord& player, GameDay game);
 // Shown texts.
 
 [[nodiscard]] std::string askingPriceText(const TPlayerRecord& player);
+
+// The asking price after the money cell changed it to n: the price in
+// thousands on its band's grid (n below 1,000 is 0), stored as whole
+// thousands of that, and its text: "£ 1.2m" from a million on, "Automatic"
+// for 0, else "£ 95k" (the thousands rounded for the text, halves up, so
+// 7,600 reads "£ 8k" although 7,000 is stored).
+struct MoneyValue {
+    std::int32_t Stored = 0;
+    std::string Text;
+};
+[[nodiscard]] MoneyValue moneyText(std::int64_t n);
 // "£ 12,000": the wages as shown on the contract page.
 [[nodiscard]] std::string wagesText(const PlayerData& data);
 // A status chosen in the editor never becomes 4 (on a free transfer): a

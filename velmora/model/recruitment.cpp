@@ -1,6 +1,7 @@
 #include "recruitment.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "model/message_text.hpp"
@@ -147,14 +148,178 @@ ManagerHistoryLine managerLine(std::uint16_t team, std::uint8_t kind, std::int32
     return line;
 }
 
-// Adds `line` to the history of the manager of team `teamNo`; a team
-// without a manager adds nothing and succeeds.
-bool addManagerLine(Session& session, std::uint16_t teamNo, const ManagerHistoryLine& line) {
+// A team record that the recruitment rewrites: as read before the first
+// write, and as it will be written.
+struct TeamChange {
+    std::uint16_t Number = 0;
+    TTeamRecord Before;
+    TTeamRecord After;
+};
+
+// A history record that the recruitment rewrites.
+struct HistoryChange {
+    std::string_view Prefix;  // PLHIST or MGHIST
+    std::uint32_t RecordNo = 0;
+    std::vector<std::uint8_t> Before;
+    std::vector<std::uint8_t> After;
+};
+
+// Everything a recruitment writes, read and checked before the first write,
+// so that a record that cannot be read stops it with nothing written.
+struct RecruitPlan {
+    std::vector<TeamChange> Teams;  // the old club first; one change when both are the same club
+    TPlayerRecord PlayerBefore;
+    TPlayerRecord PlayerAfter;
+    std::optional<HistoryChange> PlayerHistory;
+    std::vector<HistoryChange> Managers;  // the new team's manager first; one change for one manager
+};
+
+// The squad changes of moving player `player` from team `oldTeam` to team
+// `newTeam`, on records read now; false when a club's record cannot be read.
+bool planSquads(Session& session, std::uint16_t player, std::uint16_t oldTeam, std::uint16_t newTeam,
+                std::vector<TeamChange>& changes) {
+    if (oldTeam >= kFirstClubTeam) {
+        TeamChange change{oldTeam, {}, {}};
+        if (!readTeamNo(session, oldTeam, change.Before)) return false;
+        change.After = change.Before;
+        removeFromSquad(change.After.Data, player);
+        clearFromSelection(change.After.Data, player);
+        changes.push_back(std::move(change));
+    }
+    if (newTeam >= kFirstClubTeam) {
+        // A player who already plays for the recruiting team: both changes
+        // fall on the one record, in the order they are made.
+        auto same = std::find_if(changes.begin(), changes.end(), [&](const TeamChange& c) { return c.Number == newTeam; });
+        if (same == changes.end()) {
+            TeamChange change{newTeam, {}, {}};
+            if (!readTeamNo(session, newTeam, change.Before)) return false;
+            change.After = change.Before;
+            changes.push_back(std::move(change));
+            same = changes.end() - 1;
+        }
+        TeamData& data = same->After.Data;
+        const std::uint16_t count = get(data, TeamField::SquadCount);
+        if (count < kSquadMax) {
+            set(data, squadEntry(count), player);
+            set(data, TeamField::SquadCount, static_cast<std::uint16_t>(count + 1));
+            dropFromShortList(data, player);
+        }
+    }
+    return true;
+}
+
+// The manager number of team `teamNo`, as planned or as stored now.
+std::optional<std::uint16_t> managerOf(Session& session, const RecruitPlan& plan, std::uint16_t teamNo) {
+    for (const TeamChange& c : plan.Teams) {
+        if (c.Number == teamNo) return get(c.After.Data, TeamField::ManagerNo);
+    }
     TTeamRecord team;
-    if (!readTeamNo(session, teamNo, team)) return false;
-    const std::uint16_t manager = get(team.Data, TeamField::ManagerNo);
-    if (manager == kNoManager) return true;
-    return static_cast<bool>(writeManagerHistory(session.slotFile(kManagerHistoryFilePrefix), manager, line));
+    if (!readTeamNo(session, teamNo, team)) return std::nullopt;
+    return get(team.Data, TeamField::ManagerNo);
+}
+
+// Puts `line` in front of the history of the manager of team `teamNo`; a
+// team without a manager adds nothing. False when the team or the
+// manager's record cannot be read.
+bool planManagerLine(Session& session, RecruitPlan& plan, std::uint16_t teamNo, const ManagerHistoryLine& line) {
+    const auto manager = managerOf(session, plan, teamNo);
+    if (!manager) return false;
+    if (*manager == kNoManager) return true;
+    auto change = std::find_if(plan.Managers.begin(), plan.Managers.end(),
+                               [&](const HistoryChange& c) { return c.RecordNo == *manager; });
+    if (change == plan.Managers.end()) {
+        HistoryChange read{kManagerHistoryFilePrefix, *manager, {}, {}};
+        if (!readHistoryRecord(session.slotFile(kManagerHistoryFilePrefix), *manager, kManagerHistoryRecordSize,
+                               read.Before))
+            return false;
+        read.After = read.Before;
+        plan.Managers.push_back(std::move(read));
+        change = plan.Managers.end() - 1;
+    }
+    change->After = prependToHistory(change->After, encodeManagerHistoryLine(line));
+    return true;
+}
+
+// Writes the records of a recruitment and remembers each one written, so
+// that a failure part way can put every one of them back as it was read.
+class RecordJournal {
+public:
+    explicit RecordJournal(Session& session) : session_(session) {}
+
+    bool write(const TeamChange& c) {
+        undo_.push_back({c.Number, nullptr, nullptr, &c});
+        return writeTeamNo(session_, c.Number, c.After);
+    }
+    bool write(std::uint16_t playerNo, const TPlayerRecord& before, const TPlayerRecord& after) {
+        undo_.push_back({playerNo, &before, nullptr, nullptr});
+        return playerNo < session_.PlayerIndex.size() &&
+               session_.Files.writePlayer(session_.PlayerIndex[playerNo], after);
+    }
+    bool write(const HistoryChange& c) {
+        const HistoryWriteResult written =
+            writeHistoryRecord(session_.slotFile(c.Prefix), c.RecordNo, c.After);
+        // A history file that could not be opened was not touched.
+        if (written || written.wroteSome) undo_.push_back({c.RecordNo, nullptr, &c, nullptr});
+        return written.ok;
+    }
+
+    // Writes back every record written or tried so far, newest first. A
+    // record is counted as put back when its write succeeds or, failing
+    // that, when it reads back as it was. Gives the records not put back.
+    std::vector<std::string> rollBack() {
+        std::vector<std::string> left;
+        for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) {
+            if (!restore(*it)) left.push_back(describe(*it));
+        }
+        undo_.clear();
+        return left;
+    }
+
+private:
+    struct Entry {
+        std::uint32_t Number;
+        const TPlayerRecord* Player;
+        const HistoryChange* History;
+        const TeamChange* Team;
+    };
+
+    bool restore(const Entry& e) {
+        if (e.Team) {
+            if (writeTeamNo(session_, e.Team->Number, e.Team->Before)) return true;
+            TTeamRecord now;
+            return readTeamNo(session_, e.Team->Number, now) && now.Data == e.Team->Before.Data;
+        }
+        if (e.Player) {
+            const auto no = static_cast<std::uint16_t>(e.Number);
+            if (no < session_.PlayerIndex.size() && session_.Files.writePlayer(session_.PlayerIndex[no], *e.Player))
+                return true;
+            TPlayerRecord now;
+            return readPlayerNo(session_, no, now) && now.Data == e.Player->Data;
+        }
+        const auto path = session_.slotFile(e.History->Prefix);
+        if (writeHistoryRecord(path, e.History->RecordNo, e.History->Before)) return true;
+        std::vector<std::uint8_t> now;
+        return readHistoryRecord(path, e.History->RecordNo, e.History->Before.size(), now) &&
+               now == e.History->Before;
+    }
+
+    std::string describe(const Entry& e) const {
+        if (e.Team) return "team " + std::to_string(e.Number + 1);
+        if (e.Player) return "player " + std::to_string(e.Number + 1);
+        return session_.slotFile(e.History->Prefix).filename().string() + " record " + std::to_string(e.Number);
+    }
+
+    Session& session_;
+    std::vector<Entry> undo_;
+};
+
+// Writes the squad changes, then the player's record.
+bool writeSquads(RecordJournal& journal, const std::vector<TeamChange>& teams, std::uint16_t playerNo,
+                 const TPlayerRecord& before, const TPlayerRecord& after) {
+    for (const TeamChange& c : teams) {
+        if (!journal.write(c)) return false;
+    }
+    return journal.write(playerNo, before, after);
 }
 
 // Draws the processing page's lines and keeps their final states.
@@ -176,6 +341,26 @@ public:
         if (state(l) == LineState::Disabled) return;
         state(l) = LineState::Disabled;
         observer_.line(l, LineEvent::Disabled);
+    }
+    // A refused recruitment: line `failed` red, every other line whose step
+    // has not finished greyed out, since nothing more will run.
+    void refuse(RecruitLine failed) {
+        finish(failed, false);
+        for (std::size_t i = 0; i < kRecruitLineCount; ++i) {
+            const auto l = static_cast<RecruitLine>(i);
+            if (state(l) == LineState::Waiting) disable(l);
+        }
+    }
+    // A write of step `failed` failed and every record written before it was
+    // put back: that line and every line already ticked turn red, the lines
+    // still to come are greyed out.
+    void undo(RecruitLine failed) {
+        for (std::size_t i = 0; i < kRecruitLineCount; ++i) {
+            const auto l = static_cast<RecruitLine>(i);
+            if (l == RecruitLine::Dictionary) continue;  // loading the names wrote nothing
+            if (state(l) == LineState::Succeeded) finish(l, false);
+        }
+        refuse(failed);
     }
 
 private:
@@ -247,38 +432,15 @@ PlayerHistoryPair recruitmentHistoryLines(const TPlayerRecord& record, std::uint
 }
 
 bool moveToSquad(Session& session, std::uint16_t player, std::uint16_t oldTeam, std::uint16_t newTeam) {
-    bool ok = true;
-    if (oldTeam >= kFirstClubTeam) {
-        TTeamRecord team;
-        ok = readTeamNo(session, oldTeam, team);
-        if (ok) {
-            removeFromSquad(team.Data, player);
-            clearFromSelection(team.Data, player);
-            ok = writeTeamNo(session, oldTeam, team);
-        }
-    }
-    if (newTeam >= kFirstClubTeam && ok) {
-        TTeamRecord team;
-        ok = readTeamNo(session, newTeam, team);
-        if (ok) {
-            const std::uint16_t count = get(team.Data, TeamField::SquadCount);
-            if (count < kSquadMax) {
-                set(team.Data, squadEntry(count), player);
-                set(team.Data, TeamField::SquadCount, static_cast<std::uint16_t>(count + 1));
-                dropFromShortList(team.Data, player);
-            }
-            ok = writeTeamNo(session, newTeam, team);
-        }
-    }
-    if (ok) {
-        TPlayerRecord record;
-        ok = readPlayerNo(session, player, record);
-        if (ok) {
-            signPlayer(record.Data, newTeam, session.GameDate);
-            ok = session.Files.writePlayer(session.PlayerIndex[player], record);
-        }
-    }
-    return ok;
+    TPlayerRecord before;
+    std::vector<TeamChange> teams;
+    if (!readPlayerNo(session, player, before) || !planSquads(session, player, oldTeam, newTeam, teams)) return false;
+    TPlayerRecord after = before;
+    signPlayer(after.Data, newTeam, session.GameDate);
+    RecordJournal journal(session);
+    if (writeSquads(journal, teams, player, before, after)) return true;
+    (void)journal.rollBack();
+    return false;
 }
 
 RecruitOutcome recruitPlayer(Session& session, std::uint16_t player, std::uint16_t team, const RecruitAsk& ask,
@@ -346,43 +508,78 @@ RecruitOutcome recruitPlayer(Session& session, std::uint16_t player, std::uint16
         if (!loaded) lines.disable(RecruitLine::ManagerHistory);
     }
 
-    // 5. Squads, selection, short list and the player's record.
+    // 5. Every record the steps below change is read and checked before
+    // the first write: one that cannot be read stops the recruitment at its
+    // step's line with nothing written.
     lines.running(RecruitLine::Teams);
-    TPlayerRecord record;
-    const bool playerOk = readPlayerNo(session, player, record);
-    const std::uint16_t oldTeam = playerOk ? get(record.Data, PlayerField::ClubTeam) : std::uint16_t{0};
-    if (playerOk) {
-        lines.finish(RecruitLine::Teams, moveToSquad(session, player, oldTeam, team));
+    RecruitPlan plan;
+    std::uint16_t oldTeam = 0;
+    std::optional<RecruitLine> refused;
+    if (readPlayerNo(session, player, plan.PlayerBefore)) {
+        oldTeam = get(plan.PlayerBefore.Data, PlayerField::ClubTeam);
+        plan.PlayerAfter = plan.PlayerBefore;
+        signPlayer(plan.PlayerAfter.Data, team, session.GameDate);
+        if (!planSquads(session, player, oldTeam, team, plan.Teams)) refused = RecruitLine::Teams;
     } else {
-        lines.finish(RecruitLine::Teams, false);
-        lines.disable(RecruitLine::PlayerHistory);
-        lines.disable(RecruitLine::ManagerHistory);
+        refused = RecruitLine::Teams;
+    }
+    if (!refused && playerHistory) {
+        HistoryChange change{kPlayerHistoryFilePrefix, player, {}, {}};
+        const PlayerHistoryPair pair = recruitmentHistoryLines(plan.PlayerBefore, oldTeam, team, session.GameDate);
+        if (readHistoryRecord(session.slotFile(kPlayerHistoryFilePrefix), player, kPlayerHistoryRecordSize,
+                              change.Before)) {
+            change.After = prependToHistory(change.Before, playerHistoryFront(pair.NewClub, pair.Closing));
+            plan.PlayerHistory = std::move(change);
+        } else {
+            refused = RecruitLine::PlayerHistory;
+        }
+    }
+    const bool managerStep = managerHistory && namesOk;
+    if (!refused && managerStep) {
+        // A name missing from the dictionary stops the step before anything
+        // is written.
+        const std::int32_t first = nameCodeOf(session, get(plan.PlayerBefore.Data, PlayerField::FirstNameNo));
+        const std::int32_t surname = nameCodeOf(session, get(plan.PlayerBefore.Data, PlayerField::SurnameNo));
+        const bool ok =
+            first >= 0 && surname >= 0 &&
+            planManagerLine(session, plan, team,
+                            managerLine(team, kManagerSignedPlayer, oldTeam, first, surname, session.GameDate)) &&
+            planManagerLine(session, plan, oldTeam,
+                            managerLine(oldTeam, kManagerLostPlayer, team, first, surname, session.GameDate));
+        if (!ok) refused = RecruitLine::ManagerHistory;
     }
 
-    // 6. The player's career history.
-    if (playerHistory && playerOk) {
-        lines.running(RecruitLine::PlayerHistory);
-        const PlayerHistoryPair pair = recruitmentHistoryLines(record, oldTeam, team, session.GameDate);
-        const bool written = static_cast<bool>(
-            writePlayerHistory(session.slotFile(kPlayerHistoryFilePrefix), player, pair.NewClub, pair.Closing));
-        lines.finish(RecruitLine::PlayerHistory, written);
-    }
-
-    // 7. Both managers' histories.
-    if (managerHistory && namesOk && playerOk) {
-        lines.running(RecruitLine::ManagerHistory);
-        const std::int32_t first = nameCodeOf(session, get(record.Data, PlayerField::FirstNameNo));
-        const std::int32_t surname = nameCodeOf(session, get(record.Data, PlayerField::SurnameNo));
-        bool ok = first >= 0 && surname >= 0;
-        if (ok) {
-            ok = addManagerLine(session, team,
-                                managerLine(team, kManagerSignedPlayer, oldTeam, first, surname, session.GameDate));
+    // 6. The writes, step by step: squads and the player's record, his
+    // career history, both managers' histories. A write that fails puts back
+    // every record written before it, so the player is never left in no
+    // squad or in two.
+    if (refused) {
+        lines.refuse(*refused);
+    } else {
+        RecordJournal journal(session);
+        std::optional<RecruitLine> failed;
+        if (writeSquads(journal, plan.Teams, player, plan.PlayerBefore, plan.PlayerAfter)) {
+            lines.finish(RecruitLine::Teams, true);
+        } else {
+            failed = RecruitLine::Teams;
         }
-        if (ok) {
-            ok = addManagerLine(session, oldTeam,
-                                managerLine(oldTeam, kManagerLostPlayer, team, first, surname, session.GameDate));
+        if (!failed && plan.PlayerHistory) {
+            lines.running(RecruitLine::PlayerHistory);
+            if (journal.write(*plan.PlayerHistory)) lines.finish(RecruitLine::PlayerHistory, true);
+            else failed = RecruitLine::PlayerHistory;
         }
-        lines.finish(RecruitLine::ManagerHistory, ok);
+        if (!failed && managerStep) {
+            lines.running(RecruitLine::ManagerHistory);
+            const bool ok = std::all_of(plan.Managers.begin(), plan.Managers.end(),
+                                        [&journal](const HistoryChange& c) { return journal.write(c); });
+            if (ok) lines.finish(RecruitLine::ManagerHistory, true);
+            else failed = RecruitLine::ManagerHistory;
+        }
+        if (failed) {
+            outcome.RolledBack = true;
+            outcome.NotRestored = journal.rollBack();
+            lines.undo(*failed);
+        }
     }
 
     // 8. Done: the team as now stored.

@@ -6,8 +6,14 @@
 // histories (with his names looked up in the name dictionary).
 //
 // The steps run one after another, each shown as a line of the processing
-// page; a failed step shows red and the next steps still run. Nothing done
-// by an earlier step is undone.
+// page. Every record the steps change (the player, both clubs, the career
+// history records) is read and checked before the first write: when one
+// cannot be read, or a name is missing from the dictionary, that step's line
+// turns red, the other steps do not run and nothing is written. When a write
+// fails part way, every record already written is written back as it was
+// read, so the player is never left in no squad or in two. Only the name
+// dictionary failing to load lets the steps go on, without the managers'
+// histories.
 
 #include <array>
 #include <cstdint>
@@ -15,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/history_files.hpp"
 #include "model/session.hpp"
@@ -56,6 +63,8 @@ public:
     // The page comes to the front: lines enabled as given, check marks
     // hidden, "&Done" disabled.
     virtual void pageShown(const std::array<bool, kRecruitLineCount>& /*enabled*/) {}
+    // A line that got its check mark turns red again (Failed) when a later
+    // failure wrote its records back.
     virtual void line(RecruitLine /*line*/, LineEvent /*event*/) {}
     // The dictionary's progress bar on line 1: codes 72 (value: name count,
     // bar shown with range 0..count), 73 (value: names so far) and 74 (bar
@@ -84,6 +93,11 @@ struct RecruitOutcome {
     std::array<LineState, kRecruitLineCount> Lines{};
     // The team re-read into CurrentTeam at the end.
     bool TeamShown = false;
+    // A write failed after the checks: the records written before it were
+    // written back. NotRestored names those that could not be put back
+    // ("team 7", "PLHIST1.S16 record 12"); empty when all were.
+    bool RolledBack = false;
+    std::vector<std::string> NotRestored;
     [[nodiscard]] LineState state(RecruitLine l) const { return Lines[static_cast<std::size_t>(l)]; }
 };
 
@@ -101,9 +115,9 @@ struct RecruitOutcome {
 // squad loses him and the first selection entry that names him is cleared;
 // the new squad gains him (when it has fewer than 30) and its short list is
 // rebuilt without him; the player's record gets his new club and contract.
-// Teams 0 to 4 are not clubs: their records are left alone. True when every
-// read and write it made succeeded; a failed team step leaves the player
-// record as it was.
+// Teams 0 to 4 are not clubs: their records are left alone. Every record is
+// read before the first write; true when every read and write succeeded.
+// A write that fails puts back the records written before it.
 [[nodiscard]] bool moveToSquad(Session& session, std::uint16_t player, std::uint16_t oldTeam,
                                std::uint16_t newTeam);
 

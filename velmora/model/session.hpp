@@ -153,7 +153,8 @@ public:
     // The same for teams (normaliseTeam, TeamChanged).
     [[nodiscard]] bool loadTeam(std::int32_t number);
     // Writes CurrentPlayer's data block at its place; on success clears
-    // PlayerChanged. On failure the flag stays set so the user can retry.
+    // PlayerChanged. On failure the flag stays set so the user can retry,
+    // and Files.lastWriteError() says why and what the file holds now.
     [[nodiscard]] bool savePlayer();
     [[nodiscard]] bool saveTeam();
 

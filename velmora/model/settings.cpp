@@ -252,4 +252,13 @@ SettingsResult saveRunState(SettingsStore& store, TSettings& settings, const Run
     return result;
 }
 
+std::optional<std::string> readMessageFont(const MessageFontSource& source) {
+    if (!source) return std::nullopt;
+    std::optional<std::string> face = source();
+    if (!face) return std::nullopt;
+    face->resize(std::min({face->find('\0'), face->size(), kFontFaceMax}));
+    if (face->empty()) return std::nullopt;
+    return face;
+}
+
 }  // namespace velmora

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -223,5 +224,23 @@ struct SettingsResult {
 // when a player or team was shown, writes "Default Page", "Default Game"
 // and "Last Position". Nothing is written otherwise.
 [[nodiscard]] SettingsResult saveRunState(SettingsStore& store, TSettings& settings, const RunPosition& position);
+
+// ---------------------------------------------------------------------------
+// The window's font: the face of the system's message font where the system
+// has one, else the design font. Fonts are the window's; the core only
+// decides which name wins.
+
+inline constexpr std::string_view kDesignFontName = "MS Sans Serif";
+inline constexpr int kDesignFontPixels = 13;
+inline constexpr std::size_t kFontFaceMax = 32;
+
+// Asks the platform for the face name of its message font; nothing when it
+// has none.
+using MessageFontSource = std::function<std::optional<std::string>()>;
+
+// `readMessageFont`: the face name the window's font takes, up to a NUL and
+// at most 32 characters; nothing when the source gives none or an empty
+// name (the design font stays).
+[[nodiscard]] std::optional<std::string> readMessageFont(const MessageFontSource& source);
 
 }  // namespace velmora

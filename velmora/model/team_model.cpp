@@ -214,6 +214,10 @@ std::int64_t currentBalance(const TTeamRecord& team) {
     return static_cast<std::int64_t>(get(team.Data, TeamField::BalanceBase)) + monthResult(team.Data);
 }
 
+std::int64_t originalBalance(const TTeamRecord& current, const TTeamRecord& original) {
+    return static_cast<std::int64_t>(get(original.Data, TeamField::BalanceBase)) + monthResult(current.Data);
+}
+
 bool setCurrentBalance(TTeamRecord& team, std::int64_t balance) {
     if (balance < kBalanceMin || balance > kBalanceMax) return false;
     const std::int64_t base = balance - monthResult(team.Data);

@@ -115,6 +115,9 @@ inline constexpr std::int64_t kBalanceMax = 800000000;
 
 // BalanceBase + this month's income - this month's costs.
 [[nodiscard]] std::int64_t currentBalance(const TTeamRecord& team);
+// The balance a restore brings back: the current month's figures on the
+// original record's BalanceBase (the month's figures are not restored).
+[[nodiscard]] std::int64_t originalBalance(const TTeamRecord& current, const TTeamRecord& original);
 // Sets BalanceBase so that the balance becomes `balance`; the month's
 // figures stay. False (and nothing changed) when the balance is outside
 // -80,000,000..800,000,000 or the base it needs does not fit its field.

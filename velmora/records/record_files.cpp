@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/little_endian.hpp"
+#include "records/data_file.hpp"
 
 namespace velmora {
 
@@ -17,29 +18,10 @@ constexpr std::size_t kWindowSize = 64 * 1024;
 // The window's storage goes on past its data by kNameViewSlack bytes, so
 // that a name view at its very end may be read word by word.
 
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f != nullptr) std::fclose(f);
-    }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// Opens an existing file for reading and writing. No lock is taken, so other
-// programs may read and write it at the same time. Unbuffered: the walk keeps
-// its own window, and every write reaches the file at once.
-FileHandle openShared(const std::filesystem::path& path) {
-    if (path.empty()) return nullptr;
-    FileHandle f(std::fopen(path.c_str(), "r+b"));
-    if (f && std::setvbuf(f.get(), nullptr, _IONBF, 0) != 0) return nullptr;
-    return f;
-}
-
-bool seekTo(std::FILE* f, std::int64_t offset) {
-    return offset >= 0 && std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0;
-}
-
-bool readExactly(std::FILE* f, void* into, std::size_t n) {
-    return std::fread(into, 1, n, f) == n;
+// Opens an existing record or transfer file for reading and writing (see
+// DataFile: no lock is taken, and only a regular file is opened).
+DataFile openShared(const std::filesystem::path& path) {
+    return DataFile::open(path, DataFile::Access::ReadWrite);
 }
 
 void report(const ProgressCallback& progress, ProgressPayload payload, std::int64_t value, ProgressCode code) {
@@ -54,17 +36,17 @@ class RecordFile {
 public:
     static std::unique_ptr<RecordFile> open(const std::filesystem::path& path, std::size_t countSize,
                                             std::int64_t firstRecord) {
-        FileHandle f = openShared(path);
-        if (!f) return nullptr;
+        DataFile f = openShared(path);
+        if (!f.isOpen()) return nullptr;
         std::array<std::uint8_t, 4> header{};
-        if (!seekTo(f.get(), 0) || !readExactly(f.get(), header.data(), countSize)) return nullptr;
-        if (std::fseek(f.get(), 0, SEEK_END) != 0) return nullptr;
-        const long size = std::ftell(f.get());
-        if (size < 0) return nullptr;
+        if (!f.readExactly(0, std::span(header).first(countSize))) return nullptr;
+        const auto size = f.size();
+        if (!size) return nullptr;
         auto file = std::unique_ptr<RecordFile>(new RecordFile);
         file->handle_ = std::move(f);
+        file->path_ = path;
         file->count_ = countSize == 2 ? le::read<std::uint16_t>(header, 0) : le::read<std::uint32_t>(header, 0);
-        file->size_ = size;
+        file->size_ = *size;
         file->next_ = firstRecord;
         return file;
     }
@@ -136,19 +118,25 @@ public:
     }
 
     bool readBlock(std::int32_t offset, std::uint8_t* into, std::size_t n) {
-        if (!seekTo(handle_.get(), offset) || !readExactly(handle_.get(), into, n)) {
-            std::clearerr(handle_.get());
-            return false;
-        }
-        return true;
+        return handle_.readExactly(offset, std::span(into, n));
     }
 
-    bool writeBlock(std::int32_t offset, const std::uint8_t* from, std::size_t n) {
+    // Replaces the data block at `offset` with `from`. The write goes only
+    // to the file still found under the name it was opened by: one removed
+    // or replaced since would take the change where the game never reads
+    // it. Returns an empty text on success, else what failed and what the
+    // file holds now.
+    std::string writeBlock(std::int32_t offset, const std::uint8_t* from, std::size_t n) {
         windowLength_ = 0;
-        const bool ok = seekTo(handle_.get(), offset) && std::fwrite(from, 1, n, handle_.get()) == n &&
-                        std::fflush(handle_.get()) == 0;
-        if (!ok) std::clearerr(handle_.get());
-        return ok;
+        const std::string name = path_.filename().string();
+        if (!handle_.isAt(path_))
+            return name + " was removed or replaced since it was opened; nothing was written";
+        std::vector<std::uint8_t> previous(n);
+        if (offset < 0 || !handle_.readExactly(offset, previous))
+            return "cannot read the block at offset " + std::to_string(offset) + " of " + name +
+                   "; nothing was written";
+        const BlockWrite written = replaceBlock(handle_, offset, std::span(from, n), previous);
+        return written ? std::string() : describeFailedWrite(name, offset, n, written);
     }
 
 private:
@@ -162,14 +150,10 @@ private:
             return window_.data() + (offset - windowStart_);
         if (window_.empty()) window_.resize(kWindowSize + kNameViewSlack);
         windowLength_ = 0;
-        if (!seekTo(handle_.get(), offset)) return nullptr;
+        const auto read = handle_.readAt(offset, std::span(window_).first(kWindowSize));
+        if (!read) return nullptr;
         windowStart_ = offset;
-        windowLength_ = std::fread(window_.data(), 1, kWindowSize, handle_.get());
-        if (std::ferror(handle_.get()) != 0) {
-            std::clearerr(handle_.get());
-            windowLength_ = 0;
-            return nullptr;
-        }
+        windowLength_ = *read;
         return windowLength_ >= n ? window_.data() : nullptr;
     }
 
@@ -186,18 +170,16 @@ private:
     [[gnu::noinline]] const std::uint8_t* refillOrThrow(std::int64_t offset, std::size_t n) {
         if (window_.empty()) window_.resize(kWindowSize + kNameViewSlack);
         windowLength_ = 0;
-        if (!seekTo(handle_.get(), offset)) throw RecordIoError("cannot seek to a record text");
+        if (offset < 0) throw RecordIoError("cannot seek to a record text");
+        const auto read = handle_.readAt(offset, std::span(window_).first(kWindowSize));
+        if (!read) throw RecordIoError("cannot read a record text");
         windowStart_ = offset;
-        windowLength_ = std::fread(window_.data(), 1, kWindowSize, handle_.get());
-        if (std::ferror(handle_.get()) != 0) {
-            std::clearerr(handle_.get());
-            windowLength_ = 0;
-            throw RecordIoError("cannot read a record text");
-        }
+        windowLength_ = *read;
         return windowLength_ >= n ? window_.data() : nullptr;
     }
 
-    FileHandle handle_;
+    DataFile handle_;
+    std::filesystem::path path_;
     std::uint32_t count_ = 0;
     std::int64_t size_ = 0;
     std::int64_t next_ = 0;
@@ -370,11 +352,15 @@ bool GameFiles::readTeam(const TRecordLocator& locator, TTeamRecord& record) {
 }
 
 bool GameFiles::writePlayer(const TRecordLocator& locator, const TPlayerRecord& record) {
-    return players_ && players_->writeBlock(locator.DataStart, record.Data.data(), record.Data.size());
+    lastWriteError_ = players_ ? players_->writeBlock(locator.DataStart, record.Data.data(), record.Data.size())
+                               : "the player file is not open; nothing was written";
+    return lastWriteError_.empty();
 }
 
 bool GameFiles::writeTeam(const TRecordLocator& locator, const TTeamRecord& record) {
-    return teams_ && teams_->writeBlock(locator.DataStart, record.Data.data(), record.Data.size());
+    lastWriteError_ = teams_ ? teams_->writeBlock(locator.DataStart, record.Data.data(), record.Data.size())
+                             : "the team file is not open; nothing was written";
+    return lastWriteError_.empty();
 }
 
 void GameFiles::closeGameFiles() {
@@ -452,17 +438,17 @@ TTransferEntry decodeTransferRecord(const std::uint8_t* record) {
 }
 
 bool loadTransfers(const std::filesystem::path& path, const ProgressCallback& progress) {
-    FileHandle f = openShared(path);
-    if (!f) return false;
+    const DataFile f = openShared(path);
+    if (!f.isOpen()) return false;
     std::array<std::uint8_t, 2> word{};
-    if (!seekTo(f.get(), kTransferCountOffset) || !readExactly(f.get(), word.data(), word.size())) return false;
+    if (!f.readExactly(kTransferCountOffset, word)) return false;
     const std::uint16_t count = le::read<std::uint16_t>(word, 0);
     report(progress, std::monostate{}, count, ProgressCode::TransferCountRead);
-    bool ok = seekTo(f.get(), kTransferRecordsOffset);
+    bool ok = true;
     std::int64_t read = 0;
     std::array<std::uint8_t, kTransferRecordSize> record{};
     for (std::int64_t i = 1; ok && i <= count; ++i) {
-        if (!readExactly(f.get(), record.data(), record.size())) {
+        if (!f.readExactly(kTransferRecordsOffset + read * static_cast<std::int64_t>(kTransferRecordSize), record)) {
             ok = false;
             break;
         }

@@ -11,7 +11,8 @@
 // valid.
 //
 // Files are opened for reading and writing without any lock, so the game or
-// another tool may hold them open at the same time.
+// another tool may hold them open at the same time; only regular files are
+// opened (see DataFile).
 
 #include <array>
 #include <cstdint>
@@ -179,10 +180,16 @@ public:
     [[nodiscard]] bool readPlayer(const TRecordLocator& locator, TPlayerRecord& record);
     [[nodiscard]] bool readTeam(const TRecordLocator& locator, TTeamRecord& record);
 
-    // Writes the record's data block at DataStart and nothing else; false on
-    // a seek failure, a short write or a failed flush.
+    // Writes the record's data block at DataStart and nothing else. False
+    // when the file is not open, was removed or replaced since it was
+    // opened, or the write fails; a write that stops part way is undone by
+    // writing back the bytes it replaced, so a failure leaves the file as it
+    // was unless lastWriteError says otherwise.
     [[nodiscard]] bool writePlayer(const TRecordLocator& locator, const TPlayerRecord& record);
     [[nodiscard]] bool writeTeam(const TRecordLocator& locator, const TTeamRecord& record);
+    // Why the last writePlayer or writeTeam failed and what the file holds
+    // now; empty when it succeeded.
+    [[nodiscard]] const std::string& lastWriteError() const { return lastWriteError_; }
 
     void closeGameFiles();
     void closeNameFile();
@@ -207,6 +214,7 @@ private:
     std::unique_ptr<RecordFile> players_;
     std::unique_ptr<RecordFile> teams_;
     std::unique_ptr<RecordFile> names_;
+    std::string lastWriteError_;
 };
 
 // Reads the transfer file: reports 104 with TransferCount, 105 per transfer

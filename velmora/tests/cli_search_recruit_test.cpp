@@ -17,6 +17,7 @@ namespace {
 using namespace velmora;
 using testsupport::readFile;
 using testsupport::runCommand;
+using testsupport::splitLines;
 using testsupport::TempDir;
 
 // A one-slot demo folder and what its generator put in it.
@@ -44,18 +45,6 @@ struct Demo {
     }
 };
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        const std::size_t end = text.find('\n', from);
-        out.push_back(text.substr(from, end - from));
-        if (end == std::string::npos) break;
-        from = end + 1;
-    }
-    return out;
-}
-
 TEST(VelmoraCliSearch, ListsMatchesInFileOrderOrSaysNotFound) {
     const Demo demo;
     const TPlayerRecord& first = demo.contents.Players[0];
@@ -67,7 +56,7 @@ TEST(VelmoraCliSearch, ListsMatchesInFileOrderOrSaysNotFound) {
         if (upperCaseAscii(p.FirstName + " " + p.Surname).find(upperCaseAscii(first.Surname)) != std::string::npos)
             expected.push_back(std::to_string(i + 1) + "\t" + cp1252ToUtf8(formatName(p.FirstName, p.Surname, 0)));
     }
-    EXPECT_EQ(lines(r.out), expected);
+    EXPECT_EQ(splitLines(r.out), expected);
 
     r = runCommand("env", demo.args({"search", "teams", demo.contents.Teams[20].City}));
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -99,15 +88,15 @@ TEST(VelmoraCliRecruit, AsksPrintsEachLineAndChangesNothingWithoutYes) {
     auto r = runCommand("env", demo.args({"recruit", player, team}));
     EXPECT_EQ(r.exitCode, 1);
     const std::string surname = cp1252ToUtf8(demo.contents.Players[p].Surname);
-    EXPECT_EQ(lines(r.out).at(0), surname + " In Bid");
-    EXPECT_EQ(lines(r.out).at(3), "No");
-    EXPECT_EQ(lines(r.out).size(), 4u);
+    EXPECT_EQ(splitLines(r.out).at(0), surname + " In Bid");
+    EXPECT_EQ(splitLines(r.out).at(3), "No");
+    EXPECT_EQ(splitLines(r.out).size(), 4u);
     EXPECT_NE(r.err.find("--yes"), std::string::npos);
     EXPECT_EQ(demo.files(), before);
 
     r = runCommand("env", demo.args({"recruit", player, team, "--yes", "--manager-history", "on"}));
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    const auto out = lines(r.out);
+    const auto out = splitLines(r.out);
     ASSERT_EQ(out.size(), 13u) << r.out;
     EXPECT_EQ(out[0], surname + " In Bid");
     EXPECT_EQ(out[4], "Recruit " + surname);
@@ -120,13 +109,18 @@ TEST(VelmoraCliRecruit, AsksPrintsEachLineAndChangesNothingWithoutYes) {
                                                     "Updating Manager Career Records Database\tdone"}));
     EXPECT_NE(demo.files(), before);
 
-    // A step that fails: its line says so and the command exits 1.
+    // A record that cannot be read: its line says so, nothing is written and
+    // the command exits 1.
     std::filesystem::remove(slotFileName(normaliseFolder(demo.dir.path().string()), kPlayerHistoryFilePrefix, 1));
+    const auto withoutHistory = demo.files();
     r = runCommand("env", demo.args({"recruit", "1", team, "--confirm", "off", "--warn-bidding", "off",
                                            "--player-history", "on", "--manager-history", "off"}));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(lines(r.out).at(3), "Updating Player Career Records Database\tfailed");
-    EXPECT_EQ(lines(r.out).at(4), "Updating Manager Career Records Database\tskipped");
+    EXPECT_EQ(splitLines(r.out).at(2), "Updating Team Records Database\tskipped");
+    EXPECT_EQ(splitLines(r.out).at(3), "Updating Player Career Records Database\tfailed");
+    EXPECT_EQ(splitLines(r.out).at(4), "Updating Manager Career Records Database\tskipped");
+    EXPECT_NE(r.err.find("not done"), std::string::npos) << r.err;
+    EXPECT_EQ(demo.files(), withoutHistory);
 }
 
 TEST(VelmoraCliRecruit, WrongUsageAndNumbersOutsideTheSlot) {

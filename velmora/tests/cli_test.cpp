@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "file_faults.hpp"
 #include "model/game_folder.hpp"
 #include "model/player_model.hpp"
 #include "records/record_files.hpp"
@@ -113,9 +115,11 @@ protected:
         ASSERT_EQ(r.out, "wrote 1 slot of 200 players and 20 teams to " + game() + "\n");
     }
     std::string game() const { return (dir_ / "game").string(); }
+    // Each run is stopped after a minute, so that a command that waits for
+    // ever fails its test (exit 124) instead of hanging it.
     testsupport::CommandResult cli(std::vector<std::string> args) const {
-        args.insert(args.begin(), {"VELMORA_SETTINGS=" + (dir_ / "settings.ini").string(), VELMORA_CLI});
-        return runCommand("env", args);
+        args.insert(args.begin(), {"60", "env", "VELMORA_SETTINGS=" + (dir_ / "settings.ini").string(), VELMORA_CLI});
+        return runCommand("timeout", args);
     }
     testsupport::CommandResult onSlot(std::vector<std::string> args) const {
         args.insert(args.begin(), {"--game", game(), "--slot", "1"});
@@ -251,6 +255,80 @@ TEST_F(VelmoraCliOnDemo, RecordsAndSlotsThatAreNotThereFail) {
     const auto noGame = cli({"slots"});
     EXPECT_EQ(noGame.exitCode, 1);
     EXPECT_NE(noGame.err.find("Invalid path specified."), std::string::npos) << noGame.err;
+}
+
+TEST_F(VelmoraCliOnDemo, DemoNeverWritesOverAFolderThatHoldsFiles) {
+    // The folder of SetUp holds a game now: a second demo over it is refused.
+    std::vector<std::pair<std::string, Bytes>> before;
+    for (const auto& entry : std::filesystem::directory_iterator(game()))
+        before.emplace_back(entry.path().filename().string(), readFile(entry.path()));
+    const auto r = cli({"demo", game(), "--players", "300", "--seed", "2"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "velmora-cli: " + game() +
+                         " is not empty; a demo folder is written only into a new or empty folder, so that no "
+                         "game's files are replaced; nothing was written\n");
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(game())) {
+        ++files;
+        const auto kept = std::find_if(before.begin(), before.end(),
+                                       [&](const auto& b) { return b.first == entry.path().filename().string(); });
+        ASSERT_NE(kept, before.end()) << entry.path();
+        EXPECT_EQ(readFile(entry.path()), kept->second) << kept->first;
+    }
+    EXPECT_EQ(files, before.size());
+
+    const testsupport::SmallDisk disk(256);
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const auto full = cli({"demo", (disk / "game").string()});
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_NE(full.err.find("(No space left on device); the files written so far were removed"), std::string::npos)
+        << full.err;
+    EXPECT_TRUE(std::filesystem::is_empty(disk.path()));
+}
+
+TEST_F(VelmoraCliOnDemo, AGeneralDataFileThatIsAFifoNeitherHangsNorOpens) {
+    testsupport::makeFifo(file("GNDATA1.S16"));
+    const auto slots = cli({"--game", game(), "slots"});
+    EXPECT_EQ(slots.exitCode, 0) << slots.err;
+    EXPECT_EQ(slots.out.substr(0, 2), "1\t");
+    EXPECT_EQ(slots.out.substr(slots.out.size() - 2), "\t\n");  // no game date
+    const auto opened = onSlot({"player", "1"});
+    EXPECT_EQ(opened.exitCode, 1);
+    EXPECT_NE(opened.err.find("Unable to open file."), std::string::npos) << opened.err;
+}
+
+// A save that the disk stops part way: the command fails, says what the
+// file holds, and the file is as it was.
+TEST_F(VelmoraCliOnDemo, ASetCutShortLeavesTheFileAsItWas) {
+    struct Case {
+        std::vector<std::string> Args;
+        std::string File;
+        std::string Says;
+    };
+    const std::size_t at = playerDataStart(150);
+    const Case cases[] = {
+        {{"player", "150", "set", "Morale=7"}, "PLDATA1.S16",
+         "velmora-cli: cannot save player 150: cannot write PLDATA1.S16 (File too large); the file was left as it "
+         "was\n"},
+        {{"team", "20", "set", "Standard=1"}, "TMDATA1.S16",
+         "velmora-cli: cannot save team 20: cannot write TMDATA1.S16 (File too large); the file was left as it "
+         "was\n"},
+    };
+    for (const Case& c : cases) {
+        const Bytes before = readFile(file(c.File));
+        // Writes stop inside player 150's data block, or inside the team
+        // file's last block.
+        const std::uint64_t limit = c.File == "PLDATA1.S16" ? at + 100 : before.size() - 100;
+        testsupport::CommandResult r;
+        {
+            const testsupport::WriteLimit cut(limit);
+            r = onSlot(c.Args);
+        }
+        EXPECT_EQ(r.exitCode, 1) << c.File;
+        EXPECT_EQ(r.err, c.Says);
+        EXPECT_EQ(readFile(file(c.File)), before) << c.File;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "model/history_files.hpp"
 #include "model/player_model.hpp"
 #include "model/team_model.hpp"
+#include "file_faults.hpp"
 #include "records/record_files.hpp"
 #include "temp_dir.hpp"
 
@@ -191,6 +192,53 @@ TEST(DemoFolder, OptionsThatCannotMakeAGameAreRefused) {
         EXPECT_FALSE(std::filesystem::exists(dir / "game"));
     }
     EXPECT_EQ(demoOptionsError({1, 1050, 40, 1}), "");
+}
+
+TEST(DemoFolder, WritesOnlyIntoANewOrEmptyFolder) {
+    TempDir dir;
+    // A game folder: the demo must not replace a byte of it.
+    std::filesystem::create_directory(dir / "game");
+    const testsupport::Bytes program = testsupport::patternedBytes(3000);
+    testsupport::writeFile(dir / "game" / "CM2E16.EXE", program);
+    testsupport::writeFile(dir / "game" / "PLDATA1.S16", {1, 2});
+    testsupport::writeFile(dir / "file", {9});
+    struct Case {
+        std::filesystem::path Folder;
+        std::string Says;
+    };
+    const Case refused[] = {
+        {dir / "game", (dir / "game").string() + " is not empty; a demo folder is written only into a new or empty "
+                                                 "folder, so that no game's files are replaced; nothing was written"},
+        {dir / "file", (dir / "file").string() + " is not a folder; nothing was written"},
+    };
+    for (const Case& c : refused) {
+        const DemoResult r = writeDemoFolder(c.Folder, {1, 100, 10, 1});
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.Message, c.Says);
+    }
+    EXPECT_EQ(readFile(dir / "game" / "CM2E16.EXE"), program);
+    EXPECT_EQ(readFile(dir / "game" / "PLDATA1.S16"), (testsupport::Bytes{1, 2}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "game"), {}), 2);
+
+    std::filesystem::create_directory(dir / "empty");
+    EXPECT_TRUE(writeDemoFolder(dir / "empty", {1, 100, 10, 1}));
+    EXPECT_TRUE(writeDemoFolder(dir / "new" / "deeper", {1, 100, 10, 1}));
+    GameFolder state;
+    EXPECT_TRUE(checkFolder(state, normaliseFolder((dir / "new" / "deeper").string())));
+}
+
+// A disk that fills up part way: what the demo wrote is taken away again,
+// and the message says so.
+TEST(DemoFolder, OnAFullDiskItTakesBackWhatItWrote) {
+    const testsupport::SmallDisk disk(256);
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    for (const auto& folder : {disk / "game", disk.path()}) {
+        const DemoResult r = writeDemoFolder(folder, {1, 400, 40, 1});
+        EXPECT_FALSE(r);
+        EXPECT_NE(r.Message.find("(No space left on device)"), std::string::npos) << r.Message;
+        EXPECT_NE(r.Message.find("; the files written so far were removed"), std::string::npos) << r.Message;
+        EXPECT_TRUE(std::filesystem::is_empty(disk.path())) << folder;
+    }
 }
 
 TEST(DemoFolder, AFolderThatCannotBeMadeFails) {

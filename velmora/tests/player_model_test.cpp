@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "block_diff.hpp"
+
 namespace velmora {
 namespace {
 
@@ -37,12 +39,7 @@ TPlayerRecord sanePlayer() {
     return p;
 }
 
-std::vector<std::size_t> changedOffsets(const PlayerData& a, const PlayerData& b) {
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) out.push_back(i);
-    return out;
-}
+using testing_blocks::changedOffsets;
 
 TEST(PlayerFields, NamesLieAtTheirOffsetsWithTheirWidths) {
     struct Expect {

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/player_model.hpp"
@@ -402,8 +407,9 @@ TEST(Recruitment, BiddersAreListedAsASentence) {
     }
 }
 
-TEST(Recruitment, EachStepFailsOnItsOwnAndTheNextStepsGoOn) {
+TEST(Recruitment, ARecordThatCannotBeReadStopsItWithNothingWritten) {
     using LS = LineState;
+    const Files all = {World::PL, World::TM, World::NM, World::GN, World::TR, World::PH, World::MH};
     const struct {
         const char* name;
         std::function<void(World&)> before;  // before the folder is written
@@ -412,25 +418,28 @@ TEST(Recruitment, EachStepFailsOnItsOwnAndTheNextStepsGoOn) {
         std::array<LineState, kRecruitLineCount> lines;
         Files untouched;
     } cases[] = {
-        {"a name missing from the dictionary fails the step before anything is written",
-         [](World& w) { w.names.erase(w.names.begin() + 2); }, nullptr, kRecruit,
-         {LS::Succeeded, LS::Disabled, LS::Succeeded, LS::Succeeded, LS::Failed}, {World::MH}},
-        {"no dictionary file", nullptr, [](World& w) { std::filesystem::remove(w.slot.file(kNameFilePrefix)); },
-         kRecruit, {LS::Failed, LS::Disabled, LS::Succeeded, LS::Succeeded, LS::Disabled}, {World::MH}},
+        {"a name missing from the dictionary", [](World& w) { w.names.erase(w.names.begin() + 2); }, nullptr,
+         kRecruit, {LS::Succeeded, LS::Disabled, LS::Disabled, LS::Disabled, LS::Failed}, all},
         {"player history record beyond the end of its file", nullptr,
          [](World& w) {
              std::filesystem::resize_file(w.slot.file(kPlayerHistoryFilePrefix), kPlayerHistoryRecordSize - 1);
          },
-         kRecruit, {LS::Succeeded, LS::Disabled, LS::Succeeded, LS::Failed, LS::Succeeded}, {World::PH}},
+         kRecruit, {LS::Succeeded, LS::Disabled, LS::Disabled, LS::Failed, LS::Disabled}, all},
         {"manager record beyond the end of its file",
          [](World& w) { set(w.teams[kNew].Data, TeamField::ManagerNo, 2); }, nullptr, kRecruit,
-         {LS::Succeeded, LS::Disabled, LS::Succeeded, LS::Succeeded, LS::Failed}, {World::MH}},
+         {LS::Succeeded, LS::Disabled, LS::Disabled, LS::Disabled, LS::Failed}, all},
         {"a player that cannot be read", nullptr, nullptr, static_cast<std::uint16_t>(kPlayers),
-         {LS::Succeeded, LS::Disabled, LS::Failed, LS::Disabled, LS::Disabled},
-         {World::PL, World::TM, World::PH, World::MH}},
+         {LS::Succeeded, LS::Disabled, LS::Failed, LS::Disabled, LS::Disabled}, all},
         {"an old club that cannot be read",
          [](World& w) { set(w.players[kRecruit].Data, PlayerField::ClubTeam, 0xFFFF); }, nullptr, kRecruit,
-         {LS::Succeeded, LS::Disabled, LS::Failed, LS::Succeeded, LS::Failed}, {World::PL, World::TM}},
+         {LS::Succeeded, LS::Disabled, LS::Failed, LS::Disabled, LS::Disabled}, all},
+        {"the new team's record cut short by a truncated team file", nullptr,
+         [](World& w) { std::filesystem::resize_file(w.slot.file(kTeamFilePrefix), w.teamBlock(kNew).first + 10); },
+         kRecruit, {LS::Succeeded, LS::Disabled, LS::Failed, LS::Disabled, LS::Disabled}, all},
+        // Only a dictionary that cannot be loaded lets the other steps go on,
+        // without the managers' histories.
+        {"no dictionary file", nullptr, [](World& w) { std::filesystem::remove(w.slot.file(kNameFilePrefix)); },
+         kRecruit, {LS::Failed, LS::Disabled, LS::Succeeded, LS::Succeeded, LS::Disabled}, {World::MH}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -446,8 +455,131 @@ TEST(Recruitment, EachStepFailsOnItsOwnAndTheNextStepsGoOn) {
         const RecruitOutcome out = w.recruit(c.player, kNew);
         EXPECT_TRUE(out.Ran);
         EXPECT_EQ(out.Lines, c.lines);
+        EXPECT_FALSE(out.RolledBack);
         EXPECT_EQ(w.log.events.back(), "done");
-        for (const auto f : c.untouched) EXPECT_TRUE(w.changedRanges(f).empty()) << f;
+        for (const auto f : c.untouched) {
+            if (std::filesystem::exists(w.slot.file(World::kAllFiles[f]))) {
+                EXPECT_TRUE(w.changedRanges(f).empty()) << f;
+            }
+        }
+    }
+}
+
+// Limits the size of the files this process writes (writes past it fail, as
+// on a full disk) until destroyed; the signal such a write raises is ignored.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = old_;
+        lowered.rlim_cur = limit;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = SIG_DFL;
+};
+
+// Moves a file aside and puts a folder in its place, so that opening it for
+// writing fails; put back when destroyed.
+class FolderInPlace {
+public:
+    explicit FolderInPlace(std::filesystem::path file) : file_(std::move(file)), aside_(file_.string() + ".aside") {
+        std::filesystem::rename(file_, aside_);
+        std::filesystem::create_directory(file_);
+    }
+    ~FolderInPlace() {
+        std::filesystem::remove(file_);
+        std::filesystem::rename(aside_, file_);
+    }
+    FolderInPlace(const FolderInPlace&) = delete;
+    FolderInPlace& operator=(const FolderInPlace&) = delete;
+
+private:
+    std::filesystem::path file_, aside_;
+};
+
+// Runs `action` when the observer sees `event` ("5 running" ...).
+class FaultAt : public EventLog {
+public:
+    FaultAt(std::string event, std::function<void()> action) : event_(std::move(event)), action_(std::move(action)) {}
+    void line(RecruitLine l, LineEvent e) override {
+        EventLog::line(l, e);
+        if (events.back() == event_ && action_) std::exchange(action_, nullptr)();
+    }
+
+private:
+    std::string event_;
+    std::function<void()> action_;
+};
+
+TEST(Recruitment, AWriteThatFailsPartWayPutsBackEveryRecordWrittenBeforeIt) {
+    using LS = LineState;
+    const struct {
+        const char* name;
+        // When the fault starts ("3 running" ...), and what it does; it lasts
+        // until the recruitment ends.
+        const char* at;
+        std::function<std::shared_ptr<void>(World&)> fault;
+        std::array<LineState, kRecruitLineCount> lines;
+        std::vector<std::string> notRestored;
+    } cases[] = {
+        {"the new team's write fails part way, after the old club was written", "3 running",
+         [](World& w) {
+             return std::make_shared<FileSizeLimit>(static_cast<rlim_t>(w.teamBlock(kNew).first + 100));
+         },
+         {LS::Succeeded, LS::Disabled, LS::Failed, LS::Disabled, LS::Disabled}, {}},
+        {"the player history file cannot be opened", "4 running",
+         [](World& w) { return std::make_shared<FolderInPlace>(w.slot.file(kPlayerHistoryFilePrefix)); },
+         {LS::Succeeded, LS::Disabled, LS::Failed, LS::Failed, LS::Disabled}, {}},
+        {"the second manager's record is written part way", "5 running",
+         [](World&) { return std::make_shared<FileSizeLimit>(kManagerHistoryRecordSize + 10); },
+         {LS::Succeeded, LS::Disabled, LS::Failed, LS::Failed, LS::Failed}, {}},
+        {"a record that cannot be written back is named", "5 running",
+         [](World& w) {
+             auto ph = std::make_shared<FolderInPlace>(w.slot.file(kPlayerHistoryFilePrefix));
+             auto mh = std::make_shared<FolderInPlace>(w.slot.file(kManagerHistoryFilePrefix));
+             return std::shared_ptr<void>(std::make_shared<std::pair<decltype(ph), decltype(mh)>>(ph, mh));
+         },
+         {LS::Succeeded, LS::Disabled, LS::Failed, LS::Failed, LS::Failed}, {"PLHIST1.S16 record 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.settings().setFlag(SetupFlag::WarnIfBidding, false);
+        w.settings().setFlag(SetupFlag::ConfirmRecruitment, false);
+        w.openSlot();
+        // Every record that is written back lies below the limits used.
+        ASSERT_LT(std::filesystem::file_size(w.slot.file(kTeamFilePrefix)), kManagerHistoryRecordSize);
+        ASSERT_LT(w.teamBlock(kOld).second, w.teamBlock(kNew).first);
+
+        std::shared_ptr<void> fault;
+        FaultAt observer(c.at, [&] { fault = c.fault(w); });
+        const RecruitOutcome out = recruitPlayer(*w.slot.session, kRecruit, kNew, nullptr, observer);
+        fault.reset();
+
+        EXPECT_TRUE(out.Ran);
+        EXPECT_TRUE(out.RolledBack);
+        EXPECT_EQ(out.Lines, c.lines);
+        EXPECT_EQ(out.NotRestored, c.notRestored);
+        EXPECT_EQ(observer.events.back(), "done");
+        // The player is in exactly one squad, his old club's.
+        EXPECT_EQ(get(w.readPlayerBack(kRecruit).Data, PlayerField::ClubTeam), kOld);
+        EXPECT_EQ(squadEntries(w.readTeamBack(kOld)), (std::vector<std::uint16_t>{1, kRecruit, 2, 3}));
+        EXPECT_EQ(squadEntries(w.readTeamBack(kNew)), (std::vector<std::uint16_t>{4, 5}));
+        for (std::size_t f = 0; f < World::kAllFiles.size(); ++f) {
+            if (c.notRestored.empty() || f != World::PH) {
+                EXPECT_TRUE(w.changedRanges(f).empty()) << f;
+            }
+        }
     }
 }
 

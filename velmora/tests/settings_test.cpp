@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,21 @@ TEST(SettingsSave, RunStateIsWrittenOnlyAfterARecordWasShown) {
     store.failWrites(true);
     s.DefaultGame = 1;
     EXPECT_FALSE(saveRunState(store, s, RunPosition{5, 5, 0, 0}).Ok);
+}
+
+TEST(MessageFont, TheSystemFaceWinsWhenThereIsOne) {
+    using namespace std::string_literals;
+    const std::pair<std::optional<std::string>, std::optional<std::string>> cases[] = {
+        {std::nullopt, std::nullopt},
+        {"", std::nullopt},
+        {"\0Tahoma"s, std::nullopt},
+        {"Tahoma", "Tahoma"},
+        {"Segoe UI\0garbage"s, "Segoe UI"},
+        {std::string(40, 'F'), std::string(32, 'F')},
+    };
+    for (const auto& [face, expected] : cases)
+        EXPECT_EQ(readMessageFont([face] { return face; }), expected) << face.value_or("(none)");
+    EXPECT_EQ(readMessageFont(MessageFontSource{}), std::nullopt);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "block_diff.hpp"
 #include "model/value_text.hpp"
 
 namespace velmora {
@@ -15,12 +16,7 @@ TeamData patterned() {
     return d;
 }
 
-std::vector<std::size_t> changedOffsets(const TeamData& a, const TeamData& b) {
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) out.push_back(i);
-    return out;
-}
+using testing_blocks::changedOffsets;
 
 // Every finance figure of the month set to `value` (costs and income alike).
 void setMonth(TTeamRecord& team, std::int32_t income, std::int32_t cost) {
