@@ -37,6 +37,8 @@ class QTabWidget;
 namespace velmora {
 
 class OpenPageProgress;
+class TCellPopupMenu;
+class TPlayerPage;
 class TExtendedButton;
 class TExtendedLabel;
 class TExtLabel;
@@ -105,6 +107,8 @@ public:
     [[nodiscard]] int ColourDepthClass() const { return colourDepthClass_; }
     // The cursor registered under `number` (10, 11, 12); the arrow for others.
     [[nodiscard]] QCursor registeredCursor(int number) const;
+    // The player page's controls and buttons.
+    [[nodiscard]] TPlayerPage& playerPage() const { return *playerPage_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -176,6 +180,9 @@ private:
     TExtLabel* lbTeamHeader = nullptr;
     QTabWidget* pcPlayerData = nullptr;
     QTabWidget* pcTeamData = nullptr;
+    // The popup menu all value cells share.
+    TCellPopupMenu* pmGlobal = nullptr;
+    TPlayerPage* playerPage_ = nullptr;
 };
 
 }  // namespace velmora
