@@ -34,6 +34,17 @@ constexpr QRect kSkillResetPlace(8, 226, 150, 26);
 constexpr QRect kBonusListPlace(kValueLeft, 60, kWideValue, 84);
 constexpr QRect kClauseListPlace(kValueLeft, 150, kWideValue, 84);
 constexpr QRect kOfferPlace(8, 240, 200, 22);
+constexpr QRect kPositionListPlace(kValueLeft, 164, 180, 98);
+constexpr QRect kSideListPlace(kValueLeft + 186, 164, 180, 50);
+
+constexpr std::array<std::string_view, 7> kPositionItems{"Goalkeeper", "Sweeper",    "Defender", "Anchor",
+                                                        "Midfielder", "Support", "Attacker"};
+constexpr std::array<std::string_view, 3> kSideItems{"Left Sided", "Right Sided", "Central"};
+// The position flags in the codec's order: the items of both lists.
+constexpr std::array<bool TPositionFlags::*, 10> kPositionFlags{
+    &TPositionFlags::Goalkeeper, &TPositionFlags::Sweeper,    &TPositionFlags::Defender,  &TPositionFlags::Anchor,
+    &TPositionFlags::Midfielder, &TPositionFlags::Support,    &TPositionFlags::Attacker,  &TPositionFlags::LeftSide,
+    &TPositionFlags::RightSide,  &TPositionFlags::CentralSide};
 
 QRect rectOf(const PlaceRect& at) { return QRect(at.X, at.Y, at.Width, at.Height); }
 
@@ -77,6 +88,13 @@ void TPlayerPage::buildFrame(QWidget* page) {
     bnPlayerUpdate = makeButton(page, "bnPlayerUpdate", QStringLiteral("&UPDATE"), kUpdatePlace);
     bnPlayerNext = makeButton(page, "bnPlayerNext", QStringLiteral("&Next"), kNextPlace);
     bnPlayerUpdate->setEnabled(false);
+    // The header's hidden gesture: a double click with Ctrl, Alt and Shift
+    // brings back the whole player as read.
+    connect(header_, &TGraphicControlExt::mouseDown, this, [this](Qt::MouseButton, ShiftState state, QPoint) {
+        if (!isRestoreAllGesture(state) || session_.CurrentPlayerNo < 1) return;
+        restoreWholePlayer(session_);
+        showPlayer();
+    });
     connect(bnPlayerSearch, &TExtendedButton::clicked, this, &TPlayerPage::bnPlayerSearchClick);
     connect(bnPlayerTeam, &TExtendedButton::clicked, this, &TPlayerPage::bnPlayerTeamClick);
     connect(bnPlayerPrevious, &TExtendedButton::clicked, this, &TPlayerPage::bnPlayerPreviousClick);
@@ -120,6 +138,36 @@ void TPlayerPage::buildProfile(QWidget* panel) {
     captionLabel(panel, "lbPlayerAgeL", QStringLiteral("Age"), 112);
     lbPlayerAgeI = valueLabel(panel, "lbPlayerAgeI", 112, 60);
     lbPlayerPositionI = valueLabel(panel, "lbPlayerPositionI", 138, kWideValue);
+    lbxPlayerPosition = checkList(panel, "lbxPlayerPosition", kPositionListPlace, kPositionItems,
+                                  RestoreBlock::Positions, &TPlayerPage::showPositions);
+    lbxPlayerSide = checkList(panel, "lbxPlayerSide", kSideListPlace, kSideItems, RestoreBlock::Positions,
+                              &TPlayerPage::showPositions);
+    // A toggled mark changes one flag; the codec then decides the flags
+    // kept, and all marks show its result.
+    for (const auto& entry : {std::pair{lbxPlayerPosition, std::size_t{0}},
+                              std::pair{lbxPlayerSide, kPositionItems.size()}}) {
+        TCheckedListBox* list = entry.first;
+        const std::size_t first = entry.second;
+        connect(list, &TCheckedListBox::stateChange, this, [this, list, first](int index) {
+            PlayerData& data = session_.CurrentPlayer.Data;
+            TPositionFlags flags = decodePositions(positionsMask(data)).Flags;
+            flags.*kPositionFlags[first + static_cast<std::size_t>(index)] = (list->itemState(index) & csChecked) != 0;
+            setPositionsMask(data, encodePositions(flags));
+            showPositions();
+            session_.PlayerChanged = true;
+            markChanged();
+        });
+    }
+}
+
+void TPlayerPage::showPositions() {
+    const DecodedPositions positions = decodePositions(positionsMask(session_.CurrentPlayer.Data));
+    lbPlayerPositionI->setCaption(QLatin1Char(' ') + fromStd(positions.Text));
+    for (std::size_t i = 0; i < kPositionFlags.size(); ++i) {
+        TCheckedListBox* list = i < kPositionItems.size() ? lbxPlayerPosition : lbxPlayerSide;
+        const int item = static_cast<int>(i < kPositionItems.size() ? i : i - kPositionItems.size());
+        list->setItemState(item, static_cast<std::uint8_t>(positions.Flags.*kPositionFlags[i] ? csChecked : 0));
+    }
 }
 
 void TPlayerPage::buildSkill(QWidget* panel) {
@@ -137,22 +185,23 @@ void TPlayerPage::buildSkill(QWidget* panel) {
 }
 
 TCheckedListBox* TPlayerPage::checkList(QWidget* panel, const char* name, const QRect& rect,
-                                        std::span<const std::string_view> items, RestoreBlock block) {
+                                        std::span<const std::string_view> items, RestoreBlock block,
+                                        void (TPlayerPage::*reshow)()) {
     auto* list = place(new TCheckedListBox(panel), name, rect);
     for (std::string_view item : items) list->addItem(fromStd(item));
     // A restore-only control: Left, Alt and Ctrl bring back the flags as
     // read; a right press offers only "Restore".
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    const auto mouseDown = [this, list, block](Qt::MouseButton, ShiftState state, QPoint pos) {
+    const auto mouseDown = [this, list, block, reshow](Qt::MouseButton, ShiftState state, QPoint pos) {
         const RestoreOnlyAction action =
             pressRestoreOnly(session_, block, pointerGesture(state, pos.x(), list->width()));
-        if (action == RestoreOnlyAction::Restore) showContractFlags();
+        if (action == RestoreOnlyAction::Restore) (this->*reshow)();
         if (action == RestoreOnlyAction::Popup)
-            menu_->preparePopup(kRestoreOnlyPopup, PopupTarget{[this, list, block](Qt::MouseButton, ShiftState s,
-                                                                                   QPoint p) {
+            menu_->preparePopup(kRestoreOnlyPopup, PopupTarget{[this, list, block, reshow](Qt::MouseButton, ShiftState s,
+                                                                                           QPoint p) {
                                     if (pressRestoreOnly(session_, block, pointerGesture(s, p.x(), list->width())) ==
                                         RestoreOnlyAction::Restore)
-                                        showContractFlags();
+                                        (this->*reshow)();
                                 },
                                                                         list});
     };
@@ -167,9 +216,10 @@ void TPlayerPage::buildContract(QWidget* panel) {
     captionLabel(panel, "lbContractWagesL", QStringLiteral("Wages"), 34);
     captionLabel(panel, "lbContractBonusL", QStringLiteral("&Bonuses"), 60);
     captionLabel(panel, "lbContractClauseL", QStringLiteral("&Clauses"), 150);
-    lbxContractBonus = checkList(panel, "lbxContractBonus", kBonusListPlace, bonusCaptions(), RestoreBlock::Bonuses);
-    lbxContractClause =
-        checkList(panel, "lbxContractClause", kClauseListPlace, clauseCaptions(), RestoreBlock::Clauses);
+    lbxContractBonus = checkList(panel, "lbxContractBonus", kBonusListPlace, bonusCaptions(), RestoreBlock::Bonuses,
+                                 &TPlayerPage::showContractFlags);
+    lbxContractClause = checkList(panel, "lbxContractClause", kClauseListPlace, clauseCaptions(),
+                                  RestoreBlock::Clauses, &TPlayerPage::showContractFlags);
     captionLabels_.at("lbContractBonusL")->setFocusControl(lbxContractBonus);
     captionLabels_.at("lbContractClauseL")->setFocusControl(lbxContractClause);
     // A toggled mark sets its flag byte to 1 or 0; the marks are not drawn
@@ -314,7 +364,7 @@ void TPlayerPage::showPlayer() {
                                 fromRecordText(teamLabel(teams, get(data, PlayerField::NationTeam))));
     lbPlayerAgeI->setHint(fromStd(session_.AgeHint));
     showAge();
-    lbPlayerPositionI->setCaption(QLatin1Char(' ') + fromStd(decodePositions(positionsMask(data)).Text));
+    showPositions();
     // Goalkeepers have captions of their own for three skills.
     const bool goalkeeper = isGoalkeeper(data);
     for (const PlayerCellBinding& row : playerCellBindings()) {

@@ -78,7 +78,9 @@ private:
     void buildTransfer(QWidget* panel);
     void buildMiscellaneous(QWidget* tab);
     TCheckedListBox* checkList(QWidget* panel, const char* name, const QRect& rect,
-                               std::span<const std::string_view> items, RestoreBlock block);
+                               std::span<const std::string_view> items, RestoreBlock block,
+                               void (TPlayerPage::*reshow)());
+    void showPositions();
     void showContractFlags();
     void buildCells();
     TExtLabel* captionLabel(QWidget* parent, const char* name, const QString& caption, int top);
@@ -120,6 +122,8 @@ private:
     TExtLabel* lbPlayerTeamI = nullptr;
     TExtLabel* lbPlayerAgeI = nullptr;
     TExtLabel* lbPlayerPositionI = nullptr;
+    TCheckedListBox* lbxPlayerPosition = nullptr;
+    TCheckedListBox* lbxPlayerSide = nullptr;
 };
 
 }  // namespace velmora

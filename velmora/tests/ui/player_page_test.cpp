@@ -23,6 +23,7 @@
 #include "controls/extended_button.hpp"
 #include "model/demo_folder.hpp"
 #include "platform/qsettings_store.hpp"
+#include "records/positions.hpp"
 #include "temp_dir.hpp"
 #include "ui/player_bindings.hpp"
 #include "ui/velm_main.hpp"
@@ -284,6 +285,34 @@ TEST_F(PlayerPageTest, LevelBanAndGaugeCellsStepTypeAndRestore) {
     EXPECT_EQ(session.CurrentPlayer.Data[19], before[19] + 1);
     EXPECT_EQ(child<QProgressBar>("pbPlayerHappy")->value(), before[19] + 1);
     EXPECT_TRUE(button("bnPlayerUpdate")->isEnabled());
+}
+
+TEST_F(PlayerPageTest, PositionMarksGoThroughTheCodecAndTheHeaderGestureDropsEveryChange) {
+    ASSERT_NO_FATAL_FAILURE(openFirstSlot());
+    Session& session = window_->session();
+    const PlayerData before = session.CurrentPlayer.Data;
+    TPositionFlags flags = decodePositions(positionsMask(before)).Flags;
+    flags.Goalkeeper = !flags.Goalkeeper;
+    const std::uint32_t expected = encodePositions(flags);
+    const TPositionFlags kept = decodePositions(expected).Flags;
+
+    auto* positions = child<TCheckedListBox>("lbxPlayerPosition");
+    auto* sides = child<TCheckedListBox>("lbxPlayerSide");
+    QTest::mouseClick(positions->viewport(), Qt::LeftButton, {}, positions->checkBoxRect(0).center());
+    EXPECT_EQ(positionsMask(session.CurrentPlayer.Data), expected);
+    EXPECT_EQ((positions->itemState(0) & csChecked) != 0, kept.Goalkeeper);
+    EXPECT_EQ((positions->itemState(4) & csChecked) != 0, kept.Midfielder);
+    EXPECT_EQ((sides->itemState(2) & csChecked) != 0, kept.CentralSide);
+    EXPECT_EQ(child<TExtLabel>("lbPlayerPositionI")->caption(),
+              QLatin1Char(' ') + QString::fromStdString(decodePositions(expected).Text));
+    EXPECT_TRUE(button("bnPlayerUpdate")->isEnabled());
+
+    // Ctrl, Alt and Shift held through a double click on the header.
+    QTest::mouseDClick(child<TExtLabel>("lbPlayerHeader"), Qt::LeftButton,
+                       Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, QPoint(20, 10));
+    EXPECT_EQ(session.CurrentPlayer.Data, before);
+    EXPECT_FALSE(session.PlayerChanged);
+    EXPECT_FALSE(button("bnPlayerUpdate")->isEnabled());
 }
 
 TEST_F(PlayerPageTest, PreviousAndNextMoveThroughThePlayersAndStopAtTheEnds) {
