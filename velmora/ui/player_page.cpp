@@ -34,8 +34,8 @@ constexpr QRect kSkillResetPlace(8, 226, 150, 26);
 constexpr QRect kBonusListPlace(kValueLeft, 60, kWideValue, 84);
 constexpr QRect kClauseListPlace(kValueLeft, 150, kWideValue, 84);
 constexpr QRect kOfferPlace(8, 240, 200, 22);
-constexpr QRect kPositionListPlace(kValueLeft, 164, 180, 98);
-constexpr QRect kSideListPlace(kValueLeft + 186, 164, 180, 50);
+constexpr QRect kPositionListPlace(kValueLeft, 138, 180, 124);
+constexpr QRect kSideListPlace(kValueLeft + 186, 138, 180, 54);
 
 constexpr std::array<std::string_view, 7> kPositionItems{"Goalkeeper", "Sweeper",    "Defender", "Anchor",
                                                         "Midfielder", "Support", "Attacker"};
@@ -137,7 +137,9 @@ void TPlayerPage::buildProfile(QWidget* panel) {
     captionLabel(panel, "lbPlayerBirthdateL", QStringLiteral("Birthdate"), 86);
     captionLabel(panel, "lbPlayerAgeL", QStringLiteral("Age"), 112);
     lbPlayerAgeI = valueLabel(panel, "lbPlayerAgeI", 112, 60);
-    lbPlayerPositionI = valueLabel(panel, "lbPlayerPositionI", 138, kWideValue);
+    // The position text beside the age, the two lists below.
+    lbPlayerPositionI = valueLabel(panel, "lbPlayerPositionI", 112, kWideValue - 64);
+    lbPlayerPositionI->move(kValueLeft + 64, 112);
     lbxPlayerPosition = checkList(panel, "lbxPlayerPosition", kPositionListPlace, kPositionItems,
                                   RestoreBlock::Positions, &TPlayerPage::showPositions);
     lbxPlayerSide = checkList(panel, "lbxPlayerSide", kSideListPlace, kSideItems, RestoreBlock::Positions,
