@@ -24,7 +24,8 @@ fi
 if [ -x "$build/velmora/velmora" ]; then
   # Velmora on a demo folder, with settings and a single-instance guard of
   # its own, so that neither the user's settings nor a running copy matter:
-  # page 1 as it starts, and the Open page after slot 1 was opened.
+  # page 1 as it starts, the Open page after slot 1 was opened, and the
+  # player page of that slot.
   tmp2="$(mktemp -d)"
   mkdir -m 700 "$tmp2/run"
   "$build/velmora/velmora-cli" demo "$tmp2/game" >/dev/null
@@ -34,5 +35,8 @@ if [ -x "$build/velmora/velmora" ]; then
   VELMORA_SETTINGS="$tmp2/settings.ini" XDG_RUNTIME_DIR="$tmp2/run" \
     "$build/velmora/velmora" --game "$tmp2/game" --slot 1 --page 3 --screenshot "$root/docs/velmora-page3.png"
   echo "docs/velmora-page3.png"
+  VELMORA_SETTINGS="$tmp2/settings.ini" XDG_RUNTIME_DIR="$tmp2/run" \
+    "$build/velmora/velmora" --game "$tmp2/game" --slot 1 --page 5 --screenshot "$root/docs/velmora-page5.png"
+  echo "docs/velmora-page5.png"
   rm -rf "$tmp2"
 fi

@@ -22,6 +22,9 @@
 #include "model/player_model.hpp"
 #include "records/text_encoding.hpp"
 #include "ui/artwork.hpp"
+#include "ui/cell_popup_menu.hpp"
+#include "ui/page_controls.hpp"
+#include "ui/player_page.hpp"
 #include "ui/team_page.hpp"
 #include "ui/window_look.hpp"
 
@@ -77,33 +80,6 @@ const char* const kNotes =
     "and never edit a game while CM2 is running. The program comes without any "
     "warranty; its authors are not liable for lost or damaged saved games or "
     "for any other harm that comes from its use.";
-
-QString fromStd(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A record text (Windows-1252) for a control.
-QString fromRecordText(std::string_view bytes) { return fromStd(cp1252ToUtf8(bytes)); }
-
-// Message texts break their lines with "\r".
-QString messageText(std::string_view text) {
-    QString out = fromStd(text);
-    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return out;
-}
-
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, const QRect& rect) {
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(rect);
-    return widget;
-}
-
-TExtendedButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& rect) {
-    auto* button = new TExtendedButton(parent);
-    button->setCaption(caption);
-    return place(button, name, rect);
-}
 
 }  // namespace
 
@@ -409,6 +385,17 @@ void TVelmMain::buildEditorPages() {
         tab->setObjectName(QStringLiteral("tsTeamData%1").arg(i + 1, 2, 10, QLatin1Char('0')));
         pcTeamData->addTab(tab, QLatin1String(kTeamTabs[i]));
     }
+    pmGlobal = new TCellPopupMenu(this);
+    pmGlobal->setObjectName(QStringLiteral("pmGlobal"));
+    playerPage_ = new TPlayerPage(session_, tsVelmPage[4], lbPlayerHeader, pcPlayerData, pmGlobal,
+                                  [this](int n) { return registeredCursor(n); }, this);
+    playerPage_->setMessageShower([this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+        showMessage_(icon, title, text);
+    });
+    playerPage_->setPageShower([this](int page) {
+        showRecordHeaders();
+        showPage(page);
+    });
     // The session keeps the tab pages the editors show; they are stored at the end.
     connect(pcPlayerData, &QTabWidget::currentChanged, this, [this](int index) { session_.PlayerTab = index; });
     connect(pcTeamData, &QTabWidget::currentChanged, this, [this](int index) { session_.TeamTab = index; });
@@ -520,6 +507,7 @@ bool TVelmMain::openSlot(int slot) {
     pcTeamData->setCurrentIndex(session_.TeamTab);
     showRecordHeaders();
     if (session_.CurrentTeamNo > 0) teamPage_->showTeam();
+    if (session_.CurrentPlayerNo > 0) playerPage_->showPlayer();
     showPage(session_.Page == EditorPage::Team ? 6 : 5);
     return true;
 }

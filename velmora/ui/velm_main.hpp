@@ -37,6 +37,8 @@ class QTabWidget;
 namespace velmora {
 
 class OpenPageProgress;
+class TCellPopupMenu;
+class TPlayerPage;
 class TExtendedButton;
 class TExtendedLabel;
 class TExtLabel;
@@ -108,6 +110,8 @@ public:
     [[nodiscard]] QCursor registeredCursor(int number) const;
     // The team page's contents (page 6).
     [[nodiscard]] TTeamPage* teamPage() const { return teamPage_; }
+    // The player page's controls and buttons.
+    [[nodiscard]] TPlayerPage& playerPage() const { return *playerPage_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -180,6 +184,9 @@ private:
     QTabWidget* pcPlayerData = nullptr;
     QTabWidget* pcTeamData = nullptr;
     TTeamPage* teamPage_ = nullptr;
+    // The popup menu all value cells share.
+    TCellPopupMenu* pmGlobal = nullptr;
+    TPlayerPage* playerPage_ = nullptr;
 };
 
 }  // namespace velmora

@@ -1,0 +1,339 @@
+// The player page on the offscreen platform over a demo game folder: the
+// binding table against the core's field tables, and the birth date changed
+// by mouse, keyboard and wheel and written by UPDATE, byte for byte.
+
+#include "ui/player_page.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "../block_diff.hpp"
+#include "controls/checked_list_box.hpp"
+#include "controls/ext_label.hpp"
+#include "controls/extended_button.hpp"
+#include "model/demo_folder.hpp"
+#include "platform/qsettings_store.hpp"
+#include "records/positions.hpp"
+#include "temp_dir.hpp"
+#include "ui/player_bindings.hpp"
+#include "ui/velm_main.hpp"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+QString latin(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+TEST(PlayerBindings, EveryCellEditsTheFieldItNamesWithItsRangeAndMask) {
+    const GameDay game{3, 8, 97};
+    std::set<std::string_view> controls;
+    std::set<std::size_t> skillOffsets;
+    for (const PlayerCellBinding& row : playerCellBindings()) {
+        SCOPED_TRACE(std::string(row.Control));
+        EXPECT_TRUE(controls.insert(row.Control).second) << "named twice";
+        const std::optional<FieldInfo> field = bindingField(row);
+        ASSERT_TRUE(field.has_value()) << "no field " << row.Field;
+        const ValueCell cell = playerCell(row, game);
+        EXPECT_EQ(cell.Record, CellRecord::Player);
+        EXPECT_EQ(cell.Variant, row.Variant);
+        EXPECT_EQ(cell.Field.Offset, field->Offset);
+        EXPECT_EQ(cell.Field.Type, field->Type);
+        EXPECT_EQ(cell.Mask, row.Mask);
+        EXPECT_EQ(cell.Width, row.Place.Width);
+        if (row.Variant == CellVariant::Integer) {
+            EXPECT_EQ(cell.Text, row.Text);
+        }
+        EXPECT_EQ(row.Level.has_value(), row.Variant == CellVariant::Level);
+        if (row.Level) {
+            EXPECT_EQ(cell.Level, *row.Level);
+        }
+        if (bindingSkill(row) != nullptr) {
+            skillOffsets.insert(field->Offset);
+            EXPECT_EQ(row.Tab, PlayerTab::Skill);
+            EXPECT_EQ(row.CaptionLabel.substr(0, 8), "lbSkillL");
+            EXPECT_EQ(row.CaptionLabel.substr(8), row.Control.substr(7));
+        }
+        switch (row.Range) {
+        case CellRange::Fixed:
+            EXPECT_EQ(cell.Min, row.Min);
+            EXPECT_EQ(cell.Max, row.Max);
+            break;
+        case CellRange::BirthYears:
+            EXPECT_EQ(cell.Min, 1950);
+            EXPECT_EQ(cell.Max, 1980);
+            break;
+        case CellRange::ExpiryYears:
+            EXPECT_EQ(cell.Min, 1997);
+            EXPECT_EQ(cell.Max, 2035);
+            break;
+        }
+        // A date cell's three fields are one date of the core.
+        if (row.Date != CellDate::None) {
+            const DateFields date = row.Date == CellDate::Birth ? birthDateFields() : expiryDateFields();
+            EXPECT_EQ(cell.Date.Day.Offset, date.Day.Offset);
+            EXPECT_EQ(cell.Date.Month.Offset, date.Month.Offset);
+            EXPECT_EQ(cell.Date.Year.Offset, date.Year.Offset);
+        }
+        // Inside the tab's panel.
+        EXPECT_GE(row.Place.X, 0);
+        EXPECT_GE(row.Place.Y, 0);
+        EXPECT_LE(row.Place.X + row.Place.Width, 496);
+        EXPECT_LE(row.Place.Y + row.Place.Height, 268);
+    }
+    EXPECT_EQ(skillOffsets.size(), skills().size()) << "every skill has one cell";
+    EXPECT_EQ(findPlayerBinding("lbPlayerBirthdateYear")->Field, "BirthYear");
+    EXPECT_EQ(findPlayerBinding("lbNoSuchCell"), nullptr);
+}
+
+class PlayerPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+        game_ = scratch_.path() / "game";
+        ASSERT_TRUE(writeDemoFolder(game_, {1, 60, 12, 7}));
+        store_ = std::make_unique<QSettingsStore>(QString::fromStdString((scratch_.path() / "velmora.ini").string()),
+                                                  QSettings::IniFormat);
+        window_ = std::make_unique<TVelmMain>(*store_, game_.string());
+        window_->setMessageShower([this](QMessageBox::Icon, const QString&, const QString& text) {
+            boxes_.push_back(text);
+        });
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    template <typename T>
+    T* child(const char* name) const {
+        T* found = window_->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // Open, then slot 1: its player page is in front.
+    void openFirstSlot() {
+        QTest::mouseClick(button("bnOpen"), Qt::LeftButton);
+        QTest::mouseClick(button("bnSlot01"), Qt::LeftButton);
+        ASSERT_EQ(window_->currentPage(), 5);
+    }
+    TValueCellLabel* cell(const char* name) const { return child<TValueCellLabel>(name); }
+    TExtendedButton* button(const char* name) const { return child<TExtendedButton>(name); }
+
+    TempDir scratch_;
+    fs::path game_;
+    std::unique_ptr<QSettingsStore> store_;
+    std::unique_ptr<TVelmMain> window_;
+    std::vector<QString> boxes_;
+};
+
+TEST_F(PlayerPageTest, BirthDateChangedByMouseKeyboardAndWheelIsWrittenByUpdateAlone) {
+    ASSERT_NO_FATAL_FAILURE(openFirstSlot());
+    Session& session = window_->session();
+    TValueCellLabel* day = cell("lbPlayerBirthdateDay");
+    TValueCellLabel* month = cell("lbPlayerBirthdateMonth");
+    TValueCellLabel* year = cell("lbPlayerBirthdateYear");
+    TExtendedButton* update = button("bnPlayerUpdate");
+
+    // A player whose date can move one step each way without a clamp, and
+    // whose record is shown as it was read.
+    const auto movable = [&] {
+        const PlayerData& d = session.CurrentPlayer.Data;
+        return d == session.OriginalPlayer.Data && d[20] <= 27 && d[21] <= 11 &&
+               1900 + d[22] < birthYearRange(session.gameDay()).Last;
+    };
+    for (int i = 0; i < 60 && !movable(); ++i) QTest::mouseClick(button("bnPlayerNext"), Qt::LeftButton);
+    ASSERT_TRUE(movable());
+    const PlayerData before = session.CurrentPlayer.Data;
+    const fs::path file = session.slotFile(kPlayerFilePrefix);
+    const testsupport::Bytes fileBefore = testsupport::readFile(file);
+    const std::size_t block = static_cast<std::size_t>(session.PlayerIndex[session.CurrentPlayerNo - 1].DataStart);
+
+    EXPECT_EQ(day->caption(), QString::number(before[20]));
+    EXPECT_EQ(month->caption(), latin(monthName(before[21])));
+    EXPECT_EQ(year->caption(), QString::number(1900 + before[22]));
+    EXPECT_EQ(child<TExtLabel>("lbPlayerAgeI")->hint(), QString::fromStdString(session.AgeHint));
+    EXPECT_FALSE(session.AgeHint.empty());
+    EXPECT_EQ(day->captionLabel(), child<TExtLabel>("lbPlayerBirthdateL"));
+    EXPECT_FALSE(update->isEnabled());
+
+    // The right half of the day raises it, with the raise cursor over it.
+    const QPoint right(day->width() - 3, day->height() / 2);
+    QTest::mouseMove(day, right);
+    EXPECT_EQ(day->valueCursor(), CellCursor::CRINC);
+    QTest::mouseClick(day, Qt::LeftButton, {}, right);
+    EXPECT_EQ(day->caption(), QString::number(before[20] + 1));
+    EXPECT_TRUE(update->isEnabled());
+
+    // Up on the focused year, a wheel notch on the month; the age follows.
+    year->setFocus();
+    QTest::keyClick(year, Qt::Key_Up);
+    EXPECT_EQ(year->caption(), QString::number(1900 + before[22] + 1));
+    const QPointF at(month->width() / 4.0, month->height() / 2.0);
+    QWheelEvent wheel(at, month->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(month, &wheel);
+    EXPECT_EQ(month->caption(), latin(monthName(before[21] + 1)));
+    EXPECT_EQ(child<TExtLabel>("lbPlayerAgeI")->caption(),
+              QString::number(playerAge(session.CurrentPlayer.Data, session.gameDay())));
+    EXPECT_EQ(testsupport::readFile(file), fileBefore) << "nothing is written before UPDATE";
+
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_FALSE(update->isEnabled());
+    EXPECT_FALSE(session.PlayerChanged);
+
+    const testsupport::Bytes fileAfter = testsupport::readFile(file);
+    ASSERT_EQ(fileAfter.size(), fileBefore.size());
+    const std::vector<std::size_t> changed = testing_blocks::changedOffsets(fileAfter, fileBefore);
+    EXPECT_EQ(changed, (std::vector<std::size_t>{block + 20, block + 21, block + 22}));
+    EXPECT_EQ(fileAfter[block + 20], before[20] + 1);
+    EXPECT_EQ(fileAfter[block + 21], before[21] + 1);
+    EXPECT_EQ(fileAfter[block + 22], before[22] + 1);
+}
+
+TEST_F(PlayerPageTest, SkillCellStepsAndRestoreOriginalBringsTheSkillsBack) {
+    ASSERT_NO_FATAL_FAILURE(openFirstSlot());
+    child<QTabWidget>("pcPlayerData")->setCurrentIndex(1);
+    Session& session = window_->session();
+    constexpr std::size_t kAdaptability = 227;
+    const auto usable = [&] {
+        return session.CurrentPlayer.Data[kAdaptability] < 20 && session.CurrentPlayer.Data == session.OriginalPlayer.Data;
+    };
+    for (int i = 0; i < 60 && !usable(); ++i)
+        QTest::mouseClick(button("bnPlayerNext"), Qt::LeftButton);
+    const PlayerData before = session.CurrentPlayer.Data;
+    ASSERT_TRUE(usable());
+
+    // Goalkeepers read three skills under captions of their own.
+    const bool goalkeeper = isGoalkeeper(before);
+    EXPECT_EQ(child<TExtLabel>("lbSkillL10")->caption(), goalkeeper ? "Aerial Ability" : "Heading");
+    EXPECT_EQ(child<TExtLabel>("lbSkillL16")->caption(), goalkeeper ? "Rushing Out" : "Pace");
+    EXPECT_EQ(child<TExtLabel>("lbSkillL23")->caption(), goalkeeper ? "Shoot Stopping" : "Tackling");
+
+    TValueCellLabel* skill = cell("lbSkill13");
+    EXPECT_EQ(skill->captionLabel(), child<TExtLabel>("lbSkillL13"));
+    QTest::mouseClick(skill, Qt::LeftButton, {}, QPoint(skill->width() - 3, skill->height() / 2));
+    EXPECT_EQ(skill->caption(), QString::number(before[kAdaptability] + 1));
+    EXPECT_EQ(testing_blocks::changedOffsets(session.CurrentPlayer.Data, before),
+              std::vector<std::size_t>{kAdaptability});
+    EXPECT_TRUE(button("bnPlayerUpdate")->isEnabled());
+
+    QTest::mouseClick(button("bnPlayerSkillReset"), Qt::LeftButton);
+    EXPECT_EQ(skill->caption(), QString::number(before[kAdaptability]));
+    EXPECT_EQ(session.CurrentPlayer.Data, before);
+}
+
+TEST_F(PlayerPageTest, BonusMarkSetsItsFlagAndTheRestoreGestureBringsTheFlagsBack) {
+    ASSERT_NO_FATAL_FAILURE(openFirstSlot());
+    child<QTabWidget>("pcPlayerData")->setCurrentIndex(2);
+    Session& session = window_->session();
+    const PlayerData before = session.CurrentPlayer.Data;
+    constexpr std::size_t kWinBonus = PlayerField::Contract + ContractField::Bonuses;
+    auto* list = child<TCheckedListBox>("lbxContractBonus");
+    ASSERT_EQ(list->count(), 5);
+    EXPECT_EQ(list->item(0)->text(), "Win Bonus");
+    EXPECT_EQ((list->itemState(0) & csChecked) != 0, before[kWinBonus] != 0);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->checkBoxRect(0).center());
+    EXPECT_EQ(session.CurrentPlayer.Data[kWinBonus], before[kWinBonus] != 0 ? 0 : 1);
+    EXPECT_EQ(testing_blocks::changedOffsets(session.CurrentPlayer.Data, before), std::vector<std::size_t>{kWinBonus});
+    EXPECT_TRUE(button("bnPlayerUpdate")->isEnabled());
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::AltModifier | Qt::ControlModifier,
+                      list->checkBoxRect(2).center());
+    EXPECT_EQ(session.CurrentPlayer.Data[kWinBonus], before[kWinBonus]);
+    EXPECT_EQ((list->itemState(0) & csChecked) != 0, before[kWinBonus] != 0);
+}
+
+TEST_F(PlayerPageTest, LevelBanAndGaugeCellsStepTypeAndRestore) {
+    ASSERT_NO_FATAL_FAILURE(openFirstSlot());
+    Session& session = window_->session();
+    const auto usable = [&] {
+        const PlayerData& d = session.CurrentPlayer.Data;
+        return d == session.OriginalPlayer.Data && moraleBand(d[217]) < 5 && d[19] < 100;
+    };
+    for (int i = 0; i < 60 && !usable(); ++i) QTest::mouseClick(button("bnPlayerNext"), Qt::LeftButton);
+    ASSERT_TRUE(usable());
+    const PlayerData before = session.CurrentPlayer.Data;
+
+    child<QTabWidget>("pcPlayerData")->setCurrentIndex(3);
+    TValueCellLabel* morale = cell("lbPlayerMorale");
+    EXPECT_EQ(morale->caption(), latin(moraleText(moraleBand(before[217]))));
+    QTest::mouseClick(morale, Qt::LeftButton, {}, QPoint(morale->width() - 3, morale->height() / 2));
+    EXPECT_EQ(morale->caption(), latin(moraleText(moraleBand(before[217]) + 1)));
+    EXPECT_NE(session.CurrentPlayer.Data[217], before[217]);
+    // The restore gesture: Left with Alt and Ctrl.
+    QTest::mouseClick(morale, Qt::LeftButton, Qt::AltModifier | Qt::ControlModifier, QPoint(2, morale->height() / 2));
+    EXPECT_EQ(session.CurrentPlayer.Data[217], before[217]);
+
+    EXPECT_TRUE(cell("lbPlayerDBans")->typeValue(QStringLiteral("5")));
+    EXPECT_EQ(cell("lbPlayerDBans")->caption(), "5");
+    EXPECT_EQ(session.CurrentPlayer.Data[190], 5);
+
+    child<QTabWidget>("pcPlayerData")->setCurrentIndex(5);
+    TValueCellLabel* happy = cell("lbPlayerHappy");
+    EXPECT_EQ(child<QProgressBar>("pbPlayerHappy")->value(), before[19]);
+    QTest::mouseClick(happy, Qt::LeftButton, {}, QPoint(happy->width() - 3, happy->height() / 2));
+    EXPECT_EQ(session.CurrentPlayer.Data[19], before[19] + 1);
+    EXPECT_EQ(child<QProgressBar>("pbPlayerHappy")->value(), before[19] + 1);
+    EXPECT_TRUE(button("bnPlayerUpdate")->isEnabled());
+}
+
+TEST_F(PlayerPageTest, PositionMarksGoThroughTheCodecAndTheHeaderGestureDropsEveryChange) {
+    ASSERT_NO_FATAL_FAILURE(openFirstSlot());
+    Session& session = window_->session();
+    const PlayerData before = session.CurrentPlayer.Data;
+    TPositionFlags flags = decodePositions(positionsMask(before)).Flags;
+    flags.Goalkeeper = !flags.Goalkeeper;
+    const std::uint32_t expected = encodePositions(flags);
+    const TPositionFlags kept = decodePositions(expected).Flags;
+
+    auto* positions = child<TCheckedListBox>("lbxPlayerPosition");
+    auto* sides = child<TCheckedListBox>("lbxPlayerSide");
+    QTest::mouseClick(positions->viewport(), Qt::LeftButton, {}, positions->checkBoxRect(0).center());
+    EXPECT_EQ(positionsMask(session.CurrentPlayer.Data), expected);
+    EXPECT_EQ((positions->itemState(0) & csChecked) != 0, kept.Goalkeeper);
+    EXPECT_EQ((positions->itemState(4) & csChecked) != 0, kept.Midfielder);
+    EXPECT_EQ((sides->itemState(2) & csChecked) != 0, kept.CentralSide);
+    EXPECT_EQ(child<TExtLabel>("lbPlayerPositionI")->caption(),
+              QLatin1Char(' ') + QString::fromStdString(decodePositions(expected).Text));
+    EXPECT_TRUE(button("bnPlayerUpdate")->isEnabled());
+
+    // Ctrl, Alt and Shift held through a double click on the header.
+    QTest::mouseDClick(child<TExtLabel>("lbPlayerHeader"), Qt::LeftButton,
+                       Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, QPoint(20, 10));
+    EXPECT_EQ(session.CurrentPlayer.Data, before);
+    EXPECT_FALSE(session.PlayerChanged);
+    EXPECT_FALSE(button("bnPlayerUpdate")->isEnabled());
+}
+
+TEST_F(PlayerPageTest, PreviousAndNextMoveThroughThePlayersAndStopAtTheEnds) {
+    ASSERT_NO_FATAL_FAILURE(openFirstSlot());
+    Session& session = window_->session();
+    ASSERT_TRUE(session.loadPlayer(1));
+    window_->playerPage().showPlayer();
+    EXPECT_FALSE(button("bnPlayerPrevious")->isEnabled());
+    QTest::mouseClick(button("bnPlayerNext"), Qt::LeftButton);
+    EXPECT_EQ(session.CurrentPlayerNo, 2);
+    EXPECT_TRUE(button("bnPlayerPrevious")->isEnabled());
+    EXPECT_EQ(cell("lbPlayerBirthdateDay")->caption(), QString::number(session.CurrentPlayer.Data[20]));
+    EXPECT_EQ(child<TExtLabel>("lbPlayerHeader")->caption(),
+              QString::fromStdString(formatName(session.CurrentPlayer.FirstName, session.CurrentPlayer.Surname,
+                                                session.Settings.FormatName)));
+    QTest::mouseClick(button("bnPlayerPrevious"), Qt::LeftButton);
+    EXPECT_EQ(session.CurrentPlayerNo, 1);
+    ASSERT_TRUE(session.loadPlayer(static_cast<std::int32_t>(session.PlayerCount)));
+    window_->playerPage().showPlayer();
+    EXPECT_FALSE(button("bnPlayerNext")->isEnabled());
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,43 @@
+#pragma once
+// Small helpers shared by the window's pages: texts for controls, and
+// controls named and placed as the window's tables give them.
+
+#include <QRect>
+#include <QString>
+
+#include <string_view>
+
+#include "controls/extended_button.hpp"
+#include "records/text_encoding.hpp"
+
+namespace velmora {
+
+inline QString fromStd(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A record text (Windows-1252) for a control.
+inline QString fromRecordText(std::string_view bytes) { return fromStd(cp1252ToUtf8(bytes)); }
+
+// Message texts break their lines with "\r".
+inline QString messageText(std::string_view text) {
+    QString out = fromStd(text);
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+// Names a control and puts it in its place.
+template <typename Widget>
+Widget* place(Widget* widget, const char* name, const QRect& rect) {
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(rect);
+    return widget;
+}
+
+inline TExtendedButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& rect) {
+    auto* button = new TExtendedButton(parent);
+    button->setCaption(caption);
+    return place(button, name, rect);
+}
+
+}  // namespace velmora

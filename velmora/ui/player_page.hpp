@@ -1,0 +1,129 @@
+#pragma once
+// The player page (tsVelmPage5) around the session's current player: the
+// header, the tabs' cells and labels built from the binding table, and the
+// buttons that move between players and write the one shown.
+//
+// The window owns the page widget, its header and its tab control; the page
+// fills them. Every value change goes through the cells (value_cell_label);
+// the page only shows what the session holds and keeps UPDATE enabled
+// exactly while the shown player has unsaved changes.
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/session.hpp"
+#include "ui/value_cell_label.hpp"
+
+class QProgressBar;
+class QRect;
+class QTabWidget;
+class QWidget;
+
+namespace velmora {
+
+class TCellPopupMenu;
+class TCheckedListBox;
+class TExtLabel;
+class TExtPanel;
+class TExtendedButton;
+
+class TPlayerPage : public QObject {
+    Q_OBJECT
+public:
+    // Shows a modal message box with an OK button.
+    using MessageShower = std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)>;
+    // Brings another page of the window (1..7) to the front.
+    using PageShower = std::function<void(int page)>;
+
+    // Builds the page's controls on `page` (the header already there) and
+    // on the tabs of `tabs`. The session, the widgets and the menu outlive
+    // the page.
+    TPlayerPage(Session& session, QWidget* page, TExtLabel* header, QTabWidget* tabs, TCellPopupMenu* menu,
+                CursorProvider cursors, QObject* parent = nullptr);
+
+    void setMessageShower(MessageShower shower) { showMessage_ = std::move(shower); }
+    void setPageShower(PageShower shower) { showPage_ = std::move(shower); }
+    // The "Data Changed" question; by default a real message box.
+    void setConfirmAsk(ConfirmUnsavedAsk ask) { ask_ = std::move(ask); }
+
+    // `showPlayer`: fills every control from the current player (already
+    // limited when it was read) and leaves UPDATE disabled.
+    void showPlayer();
+
+    // The value cell of a control named in the binding table.
+    [[nodiscard]] TValueCellLabel* cell(std::string_view control) const;
+
+    // The buttons' handlers.
+    void bnPlayerPreviousClick();
+    void bnPlayerNextClick();
+    void bnPlayerUpdateClick();
+    void bnPlayerSearchClick();
+    void bnPlayerTeamClick();
+    void bnPlayerSkillResetClick();
+    void bnOutContractClick();
+
+private:
+    void buildFrame(QWidget* page);
+    void buildProfile(QWidget* panel);
+    void buildSkill(QWidget* panel);
+    void buildContract(QWidget* panel);
+    void buildTransfer(QWidget* panel);
+    void buildMiscellaneous(QWidget* tab);
+    TCheckedListBox* checkList(QWidget* panel, const char* name, const QRect& rect,
+                               std::span<const std::string_view> items, RestoreBlock block,
+                               void (TPlayerPage::*reshow)());
+    void showPositions();
+    void showContractFlags();
+    void buildCells();
+    TExtLabel* captionLabel(QWidget* parent, const char* name, const QString& caption, int top);
+    TExtLabel* valueLabel(QWidget* parent, const char* name, int top, int width);
+    void showAge();
+    void showNavigation();
+    void markChanged();
+    bool ask();
+
+    Session& session_;
+    TExtLabel* header_;
+    QTabWidget* tabs_;
+    TCellPopupMenu* menu_;
+    CursorProvider cursors_;
+    MessageShower showMessage_;
+    PageShower showPage_;
+    ConfirmUnsavedAsk ask_;
+
+    std::map<std::string, TValueCellLabel*, std::less<>> cells_;
+    std::map<std::string, TExtLabel*, std::less<>> captionLabels_;
+    std::array<TExtPanel*, 5> panels_{};
+    std::map<std::string, QProgressBar*, std::less<>> gauges_;  // by the cell they follow
+
+    TExtendedButton* bnPlayerSearch = nullptr;
+    TExtendedButton* bnPlayerTeam = nullptr;
+    TExtendedButton* bnPlayerPrevious = nullptr;
+    TExtendedButton* bnPlayerUpdate = nullptr;
+    TExtendedButton* bnPlayerNext = nullptr;
+    TExtendedButton* bnPlayerSkillReset = nullptr;
+    // Contract
+    TCheckedListBox* lbxContractBonus = nullptr;
+    TCheckedListBox* lbxContractClause = nullptr;
+    TExtendedButton* bnOutContract = nullptr;
+    // Transfer and condition
+    TExtLabel* lbPlayerLoan = nullptr;
+    // Profile
+    TExtLabel* lbPlayerNameI = nullptr;
+    TExtLabel* lbPlayerNationI = nullptr;
+    TExtLabel* lbPlayerTeamI = nullptr;
+    TExtLabel* lbPlayerAgeI = nullptr;
+    TExtLabel* lbPlayerPositionI = nullptr;
+    TCheckedListBox* lbxPlayerPosition = nullptr;
+    TCheckedListBox* lbxPlayerSide = nullptr;
+};
+
+}  // namespace velmora
