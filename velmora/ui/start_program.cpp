@@ -178,6 +178,15 @@ int startProgram(int argc, char** argv) {
     const ProgramOptions& options = *parsed.Options;
     const bool unattended = options.Screenshot.has_value();
 
+    // A request to end that comes while the guard is taken and the window is
+    // being made waits until it can close the window, so that the guard is
+    // always released on the way out.
+    sigset_t endRequests;
+    sigset_t previousMask;
+    sigemptyset(&endRequests);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&endRequests, signal);
+    ::sigprocmask(SIG_BLOCK, &endRequests, &previousMask);
+
     // 1. One editor at a time. The title is still the program file's name.
     const InstanceGuard guard;
     if (guard.state() == InstanceGuard::State::AlreadyRunning) {
@@ -199,6 +208,7 @@ int startProgram(int argc, char** argv) {
     if (unattended) window.setMessageShower(messageToStandardError);
     app.ErrorReport = [&window](const QString& text) { window.reportError(text); };
     const TerminationRequests termination(window);
+    ::sigprocmask(SIG_SETMASK, &previousMask, nullptr);
     window.show();
 
     int result = 0;
