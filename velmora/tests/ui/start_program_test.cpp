@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -83,10 +85,11 @@ protected:
         return process;
     }
 
-    // A copy that shows its window and waits, holding the guard.
+    // A copy that shows its window and waits, holding the guard (its lock
+    // file written whole: it names the copy's process).
     std::unique_ptr<QProcess> startWaitingCopy() {
         auto first = start({QStringLiteral("--game"), path("game")});
-        EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(lockFile()); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QFileInfo(lockFile()).size() > 0; }, 10000));
         return first;
     }
 
@@ -138,6 +141,18 @@ TEST_F(ProgramCopies, TheGuardOfAKilledCopyDoesNotBlockTheNext) {
     EXPECT_EQ(next.ExitCode, 0) << next.Errors.toStdString();
     EXPECT_TRUE(QFile::exists(path("next.png")));
     EXPECT_FALSE(QFile::exists(lockFile()));  // taken over and released at its end
+
+    // A copy killed before it wrote its number into the lock file leaves an
+    // empty file: a fresh one still holds the next copy out, an old one not.
+    QFile empty(lockFile());
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_EQ(runPictureCopy("fresh.png").ExitCode, 1);
+    ASSERT_TRUE(empty.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(empty.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    empty.close();
+    EXPECT_EQ(runPictureCopy("old.png").ExitCode, 0);
+    EXPECT_FALSE(QFile::exists(lockFile()));
 }
 
 }  // namespace
