@@ -28,13 +28,13 @@ inline QString messageText(std::string_view text) {
 
 // Names a control and puts it in its place.
 template <typename Widget>
-Widget* place(Widget* widget, const char* name, const QRect& rect) {
-    widget->setObjectName(QLatin1String(name));
+Widget* place(Widget* widget, const QString& name, const QRect& rect) {
+    widget->setObjectName(name);
     widget->setGeometry(rect);
     return widget;
 }
 
-inline TExtendedButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& rect) {
+inline TExtendedButton* makeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& rect) {
     auto* button = new TExtendedButton(parent);
     button->setCaption(caption);
     return place(button, name, rect);

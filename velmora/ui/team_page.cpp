@@ -21,6 +21,7 @@
 #include "model/value_text.hpp"
 #include "records/text_encoding.hpp"
 #include "ui/cell_popup_menu.hpp"
+#include "ui/page_controls.hpp"
 
 namespace velmora {
 
@@ -54,24 +55,6 @@ const char* const kKitPanelNames[] = {"pnTeamUniform01", "pnTeamUniform02"};
 const char* const kKitButtonNames[] = {"bnShirtPrev", "bnShirtNext", "bnTrunkPrev", "bnTrunkNext"};
 // The caption label of each Profile cell, by binding row.
 const char* const kCellCaptions[] = {"Capacity", "Seating", "Standard", "Blend"};
-
-QString fromStd(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-QString fromRecordText(std::string_view bytes) { return fromStd(cp1252ToUtf8(bytes)); }
-
-template <typename Widget>
-Widget* place(Widget* widget, const QString& name, const QRect& rect) {
-    widget->setObjectName(name);
-    widget->setGeometry(rect);
-    return widget;
-}
-
-TExtendedButton* makeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& rect) {
-    auto* button = new TExtendedButton(parent);
-    button->setCaption(caption);
-    return place(button, name, rect);
-}
 
 TExtendedLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& rect,
                           Qt::Alignment align = Qt::AlignLeft) {
