@@ -226,4 +226,55 @@ QImage drawLogo(QSize size) {
     return image;
 }
 
+QPixmap drawButtonPicture(ButtonPicture picture, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Drawn on a 16 x 16 grid and scaled to the size asked for.
+    p.scale(size / 16.0, size / 16.0);
+    const QColor outline(32, 32, 32);
+    switch (picture) {
+        case ButtonPicture::Search:
+            p.setPen(QPen(outline, 1.5));
+            p.setBrush(QColor(200, 228, 255));
+            p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+            p.setPen(QPen(QColor(96, 64, 32), 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
+            break;
+        case ButtonPicture::Team: {
+            QPolygonF shirt;
+            shirt << QPointF(5, 1.5) << QPointF(11, 1.5) << QPointF(15, 5) << QPointF(13, 7.5) << QPointF(11.5, 6.5)
+                  << QPointF(11.5, 14.5) << QPointF(4.5, 14.5) << QPointF(4.5, 6.5) << QPointF(3, 7.5)
+                  << QPointF(1, 5);
+            p.setPen(QPen(outline, 1));
+            p.setBrush(QColor(200, 32, 32));
+            p.drawPolygon(shirt);
+            p.setPen(QPen(Qt::white, 1.5));
+            p.drawLine(QPointF(8, 4), QPointF(8, 13));
+            break;
+        }
+        case ButtonPicture::Fix:
+            p.setPen(QPen(outline, 1));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(0.5, 0.5, 15, 15));
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(208, 0, 0));
+            p.drawRect(QRectF(6, 2.5, 4, 11));
+            p.drawRect(QRectF(2.5, 6, 11, 4));
+            break;
+        case ButtonPicture::Recruit: {
+            QPolygonF arrow;
+            arrow << QPointF(1, 8) << QPointF(8, 1.5) << QPointF(8, 5) << QPointF(15, 5) << QPointF(15, 11)
+                  << QPointF(8, 11) << QPointF(8, 14.5);
+            p.setPen(QPen(outline, 1));
+            p.setBrush(QColor(0, 128, 0));
+            p.drawPolygon(arrow);
+            break;
+        }
+    }
+    p.end();
+    return QPixmap::fromImage(image);
+}
+
 }  // namespace velmora

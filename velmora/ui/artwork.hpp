@@ -48,4 +48,14 @@ struct SystemColours {
 // The logo of the first page, in the key colours and a few fixed ones.
 [[nodiscard]] QImage drawLogo(QSize size);
 
+// The pictures of the editor pages' buttons, drawn at `size` x `size`
+// pixels on a transparent ground.
+enum class ButtonPicture {
+    Search,   // a magnifying glass (Search...)
+    Team,     // a shirt (Team...)
+    Fix,      // a red cross (heal an injury)
+    Recruit,  // an arrow pointing left, from the short list into the squad
+};
+[[nodiscard]] QPixmap drawButtonPicture(ButtonPicture picture, int size = 16);
+
 }  // namespace velmora

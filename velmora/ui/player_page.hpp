@@ -68,7 +68,14 @@ public:
     void bnPlayerSearchClick();
     void bnPlayerTeamClick();
     void bnPlayerSkillResetClick();
+    void bnPlayerStatResetClick();
+    void bnPlayerFixClick();
     void bnOutContractClick();
+
+signals:
+    // The shown player's unsaved state after every change of it: UPDATE is
+    // enabled exactly while it is true.
+    void changedShown(bool changed);
 
 private:
     void buildFrame(QWidget* page);
@@ -76,7 +83,10 @@ private:
     void buildSkill(QWidget* panel);
     void buildContract(QWidget* panel);
     void buildTransfer(QWidget* panel);
+    void buildStatistic(QWidget* panel);
     void buildMiscellaneous(QWidget* tab);
+    void showFix();
+    void showStatistics();
     TCheckedListBox* checkList(QWidget* panel, const char* name, const QRect& rect,
                                std::span<const std::string_view> items, RestoreBlock block,
                                void (TPlayerPage::*reshow)());
@@ -110,6 +120,8 @@ private:
     TExtendedButton* bnPlayerUpdate = nullptr;
     TExtendedButton* bnPlayerNext = nullptr;
     TExtendedButton* bnPlayerSkillReset = nullptr;
+    TExtendedButton* bnPlayerStatReset = nullptr;
+    TExtendedButton* bnPlayerFix = nullptr;
     // Contract
     TCheckedListBox* lbxContractBonus = nullptr;
     TCheckedListBox* lbxContractClause = nullptr;
