@@ -581,7 +581,9 @@ void TPlayerPage::bnPlayerSearchClick() {
 }
 
 void TPlayerPage::bnPlayerTeamClick() {
-    if (session_.showPlayerClub([this] { return ask(); }) && showPage_) showPage_(6);
+    const std::int32_t shown = session_.CurrentTeamNo;
+    if (!session_.showPlayerClub([this] { return ask(); })) return;
+    if (showTeam_) showTeam_(session_.CurrentTeamNo != shown);
 }
 
 }  // namespace velmora

@@ -51,6 +51,11 @@ public:
 
     void setMessageShower(MessageShower shower) { showMessage_ = std::move(shower); }
     void setPageShower(PageShower shower) { showPage_ = std::move(shower); }
+    // Brings the team page to the front after Team...; `read` when the club
+    // was read now (the page must show it afresh), false when it was the
+    // team already shown (shown as it is, changes kept).
+    using TeamShower = std::function<void(bool read)>;
+    void setTeamShower(TeamShower shower) { showTeam_ = std::move(shower); }
     // The "Data Changed" question; by default a real message box.
     void setConfirmAsk(ConfirmUnsavedAsk ask) { ask_ = std::move(ask); }
 
@@ -107,6 +112,7 @@ private:
     CursorProvider cursors_;
     MessageShower showMessage_;
     PageShower showPage_;
+    TeamShower showTeam_;
     ConfirmUnsavedAsk ask_;
 
     std::map<std::string, TValueCellLabel*, std::less<>> cells_;

@@ -400,9 +400,17 @@ void TVelmMain::buildEditorPages() {
     connect(pcPlayerData, &QTabWidget::currentChanged, this, [this](int index) { session_.PlayerTab = index; });
     connect(pcTeamData, &QTabWidget::currentChanged, this, [this](int index) { session_.TeamTab = index; });
     teamPage_ = new TTeamPage(session_, tsVelmPage[5], lbTeamHeader, pcTeamData, pmGlobal, colourDepthClass_);
+    // Review on the team page has read the player; Team... on the player
+    // page may have read the club.
     teamPage_->setPlayerShown([this] {
+        playerPage_->showPlayer();
         showRecordHeaders();
         showPage(5);
+    });
+    playerPage_->setTeamShower([this](bool read) {
+        if (read) teamPage_->showTeam();
+        showRecordHeaders();
+        showPage(6);
     });
     teamPage_->setSearchShown([this] { showPage(4); });
     connect(playerPage_, &TPlayerPage::changedShown, this, &TVelmMain::showTitle);
