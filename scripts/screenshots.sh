@@ -25,7 +25,7 @@ if [ -x "$build/velmora/velmora" ]; then
   # Velmora on a demo folder, with settings and a single-instance guard of
   # its own, so that neither the user's settings nor a running copy matter:
   # page 1 as it starts, the Open page after slot 1 was opened, and the
-  # player page of that slot.
+  # editor pages of that slot.
   tmp2="$(mktemp -d)"
   mkdir -m 700 "$tmp2/run"
   "$build/velmora/velmora-cli" demo "$tmp2/game" >/dev/null
@@ -35,8 +35,18 @@ if [ -x "$build/velmora/velmora" ]; then
   VELMORA_SETTINGS="$tmp2/settings.ini" XDG_RUNTIME_DIR="$tmp2/run" \
     "$build/velmora/velmora" --game "$tmp2/game" --slot 1 --page 3 --screenshot "$root/docs/velmora-page3.png"
   echo "docs/velmora-page3.png"
-  VELMORA_SETTINGS="$tmp2/settings.ini" XDG_RUNTIME_DIR="$tmp2/run" \
-    "$build/velmora/velmora" --game "$tmp2/game" --slot 1 --page 5 --screenshot "$root/docs/velmora-page5.png"
-  echo "docs/velmora-page5.png"
+  # Each tab of the player page (5) and of the team page (6).
+  for tab in 1 2 3 4 5 6; do
+    VELMORA_SETTINGS="$tmp2/settings.ini" XDG_RUNTIME_DIR="$tmp2/run" \
+      "$build/velmora/velmora" --game "$tmp2/game" --slot 1 --page 5 --tab "$tab" \
+      --screenshot "$root/docs/velmora-player-tab$tab.png"
+    echo "docs/velmora-player-tab$tab.png"
+  done
+  for tab in 1 2 3; do
+    VELMORA_SETTINGS="$tmp2/settings.ini" XDG_RUNTIME_DIR="$tmp2/run" \
+      "$build/velmora/velmora" --game "$tmp2/game" --slot 1 --page 6 --tab "$tab" \
+      --screenshot "$root/docs/velmora-team-tab$tab.png"
+    echo "docs/velmora-team-tab$tab.png"
+  done
   rm -rf "$tmp2"
 fi

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSocketNotifier>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <csignal>
@@ -15,6 +16,7 @@
 
 #include "platform/qsettings_store.hpp"
 #include "ui/instance_guard.hpp"
+#include "ui/player_page.hpp"
 #include "ui/velm_main.hpp"
 
 #include <sys/socket.h>
@@ -24,7 +26,7 @@ namespace velmora {
 
 namespace {
 
-constexpr const char* kUsage = "usage: velmora [--game DIR] [--slot N] [--screenshot PATH [--page N]]\n";
+constexpr const char* kUsage = "usage: velmora [--game DIR] [--slot N] [--screenshot PATH [--page N] [--tab N]]\n";
 
 // An error that leaves an event handler is reported here and the event loop
 // goes on with the next event; the operation that raised it stays abandoned.
@@ -148,7 +150,8 @@ ParsedOptions parseProgramOptions(const QStringList& arguments) {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& option = arguments[i];
         const bool known = option == QLatin1String("--game") || option == QLatin1String("--slot") ||
-                           option == QLatin1String("--screenshot") || option == QLatin1String("--page");
+                           option == QLatin1String("--screenshot") || option == QLatin1String("--page") ||
+                           option == QLatin1String("--tab");
         if (!known) return {std::nullopt, QStringLiteral("unknown argument ") + option};
         if (i + 1 >= arguments.size()) return {std::nullopt, option + QStringLiteral(" needs a value")};
         const QString& value = arguments[++i];
@@ -159,12 +162,16 @@ ParsedOptions parseProgramOptions(const QStringList& arguments) {
             if (!options.Slot) return {std::nullopt, QStringLiteral("--slot takes a slot from 1 to 7")};
         } else if (option == QLatin1String("--screenshot")) {
             options.Screenshot = value;
+        } else if (option == QLatin1String("--tab")) {
+            options.Tab = numberIn(value, 1, kPlayerTabCount);
+            if (!options.Tab) return {std::nullopt, QStringLiteral("--tab takes a tab from 1 to 6")};
         } else {
             options.Page = numberIn(value, 1, TVelmMain::kPageCount);
             if (!options.Page) return {std::nullopt, QStringLiteral("--page takes a page from 1 to 7")};
         }
     }
     if (options.Page && !options.Screenshot) return {std::nullopt, QStringLiteral("--page goes with --screenshot")};
+    if (options.Tab && !options.Screenshot) return {std::nullopt, QStringLiteral("--tab goes with --screenshot")};
     return {options, QString()};
 }
 
@@ -215,7 +222,16 @@ int startProgram(int argc, char** argv) {
     QTimer::singleShot(0, &window, [&] {
         const bool opened = !options.Slot || openStartSlot(window, *options.Slot);
         if (!unattended) return;
+        // The team page with no team read yet shows the current player's
+        // club, as Team... on the player page would.
+        if (options.Page == 6 && window.session().CurrentTeamNo < 1 && window.session().CurrentPlayerNo >= 1)
+            window.playerPage().bnPlayerTeamClick();
         if (options.Page) window.showPage(*options.Page);
+        if (options.Tab) {
+            // The tab of the editor page in front.
+            const QLatin1String tabs(window.currentPage() == 6 ? "pcTeamData" : "pcPlayerData");
+            if (auto* control = window.findChild<QTabWidget*>(tabs)) control->setCurrentIndex(*options.Tab - 1);
+        }
         const bool saved = window.grab().save(*options.Screenshot, "PNG");
         if (!saved) std::fprintf(stderr, "velmora: cannot save the picture %s\n", qPrintable(*options.Screenshot));
         result = opened && saved ? 0 : 1;

@@ -33,6 +33,7 @@ struct ProgramOptions {
     std::optional<int> Slot;
     std::optional<QString> Screenshot;
     std::optional<int> Page;
+    std::optional<int> Tab;  // the tab of an editor page in the picture, 1..6
 };
 
 struct ParsedOptions {
