@@ -499,5 +499,26 @@ TEST_F(PlayerPageTest, UnsavedQuestionAnsweredBothWaysAndAFailedUpdateKeepsTheCh
     EXPECT_TRUE(window_->windowTitle().endsWith(QLatin1String(" *")));
 }
 
+TEST_F(PlayerPageTest, APlayerThatCannotBeReadLeavesTheLastOneShownAndWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(openFirstSlot());
+    Session& session = window_->session();
+    const std::int32_t shown = session.CurrentPlayerNo;
+    ASSERT_LT(shown, session.PlayerCount);
+    const PlayerData data = session.CurrentPlayer.Data;
+    const QString header = child<TExtLabel>("lbPlayerHeader")->caption();
+    // The file cut short inside the next player's data block.
+    const fs::path file = session.slotFile(kPlayerFilePrefix);
+    fs::resize_file(file, session.PlayerIndex[static_cast<std::size_t>(shown)].DataStart + 10);
+    const testsupport::Bytes cut = testsupport::readFile(file);
+
+    QTest::mouseClick(button("bnPlayerNext"), Qt::LeftButton);
+    EXPECT_EQ(session.CurrentPlayerNo, shown);
+    EXPECT_EQ(session.CurrentPlayer.Data, data);
+    EXPECT_EQ(child<TExtLabel>("lbPlayerHeader")->caption(), header);
+    EXPECT_TRUE(button("bnPlayerNext")->isEnabled());
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(testsupport::readFile(file), cut);
+}
+
 }  // namespace
 }  // namespace velmora
