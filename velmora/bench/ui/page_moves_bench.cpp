@@ -16,10 +16,9 @@
 #include <string>
 
 #include "controls/extended_button.hpp"
-#include "model/demo_folder.hpp"
+#include "big_slot.hpp"
 #include "model/session.hpp"
 #include "platform/qsettings_store.hpp"
-#include "temp_dir.hpp"
 #include "ui/player_page.hpp"
 #include "ui/team_page.hpp"
 #include "ui/velm_main.hpp"
@@ -28,22 +27,10 @@ namespace {
 
 using namespace velmora;
 
-constexpr int kPlayers = 40000;
-constexpr int kTeams = 3000;
-
-struct BigSlot {
-    testsupport::TempDir dir;
-    std::string folder;
-    BigSlot() {
-        if (!writeDemoFolder(dir.path() / "game", {1, kPlayers, kTeams, 1})) std::abort();
-        folder = normaliseFolder((dir.path() / "game").string());
-    }
-};
-
-BigSlot& bigSlot() {
-    static BigSlot slot;
-    return slot;
-}
+using bench::bigSlot;
+using bench::BigSlot;
+using bench::kPlayers;
+using bench::kTeams;
 
 // The window with slot 1 open on the player page.
 struct OpenWindow {
@@ -135,14 +122,4 @@ BENCHMARK(BM_LoadPlayerInTheCore)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    testsupport::TempDir config;
-    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return velmora::bench::runOffscreenBenchmarks(argc, argv); }

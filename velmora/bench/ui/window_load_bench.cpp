@@ -12,32 +12,19 @@
 #include <filesystem>
 #include <string>
 
-#include "model/demo_folder.hpp"
+#include "big_slot.hpp"
 #include "model/session.hpp"
 #include "platform/qsettings_store.hpp"
-#include "temp_dir.hpp"
 #include "ui/velm_main.hpp"
 
 namespace {
 
 using namespace velmora;
 
-constexpr int kPlayers = 40000;
-constexpr int kTeams = 3000;
-
-struct BigSlot {
-    testsupport::TempDir dir;
-    std::string folder;
-    BigSlot() {
-        if (!writeDemoFolder(dir.path() / "game", {1, kPlayers, kTeams, 1})) std::abort();
-        folder = normaliseFolder((dir.path() / "game").string());
-    }
-};
-
-BigSlot& bigSlot() {
-    static BigSlot slot;
-    return slot;
-}
+using bench::bigSlot;
+using bench::BigSlot;
+using bench::kPlayers;
+using bench::kTeams;
 
 void BM_OpenSlotThroughTheWindow(benchmark::State& state) {
     BigSlot& slot = bigSlot();
@@ -83,14 +70,4 @@ BENCHMARK(BM_OpenSlotWithoutAWindow)->Unit(benchmark::kMillisecond)->UseRealTime
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    testsupport::TempDir config;
-    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return velmora::bench::runOffscreenBenchmarks(argc, argv); }
