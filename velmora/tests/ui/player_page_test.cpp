@@ -520,5 +520,57 @@ TEST_F(PlayerPageTest, APlayerThatCannotBeReadLeavesTheLastOneShownAndWritesNoth
     EXPECT_EQ(testsupport::readFile(file), cut);
 }
 
+TEST_F(PlayerPageTest, CellsOnEveryTabStepTakeTypedValuesRestoreAndUpdateWritesOnlyTheBlock) {
+    ASSERT_NO_FATAL_FAILURE(openFirstSlot());
+    Session& session = window_->session();
+    for (int i = 0; i < 60 && get(session.CurrentPlayer.Data, PlayerField::TransferStatus) == kOnFreeTransfer; ++i)
+        QTest::mouseClick(button("bnPlayerNext"), Qt::LeftButton);
+    ASSERT_NE(get(session.CurrentPlayer.Data, PlayerField::TransferStatus), kOnFreeTransfer);
+    struct Case {
+        const char* cell;
+        int tab;
+        const char* typed;
+        std::int64_t value;  // the cell's value after the typed entry
+    };
+    const Case cases[] = {
+        {"lbSkill05", 1, "17", 17},
+        {"lbContractWagesI", 2, "2500", 2500},
+        {"lbPlayerValue", 3, "250000", 250000},
+        {"lbPlayerStat0201", 4, "12", 12},
+        {"lbPlayerCaps", 4, "33", 33},
+        {"lbPlayerAbbility", 5, "150", 150},
+    };
+    const fs::path file = session.slotFile(kPlayerFilePrefix);
+    const testsupport::Bytes before = testsupport::readFile(file);
+    const std::size_t block = static_cast<std::size_t>(session.PlayerIndex[session.CurrentPlayerNo - 1].DataStart);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        child<QTabWidget>("pcPlayerData")->setCurrentIndex(c.tab);
+        TValueCellLabel* shown = cell(c.cell);
+        ASSERT_TRUE(shown->isVisible());
+        const std::int64_t original = cellOriginal(session, shown->cell());
+        const QPoint right(shown->width() - 3, shown->height() / 2);
+        QTest::mouseClick(shown, Qt::LeftButton, {}, right);
+        QTest::mouseClick(shown, Qt::LeftButton, Qt::ControlModifier, QPoint(2, shown->height() / 2));
+        EXPECT_TRUE(button("bnPlayerUpdate")->isEnabled());
+        ASSERT_TRUE(shown->typeValue(QLatin1String(c.typed)));
+        EXPECT_EQ(cellValue(session, shown->cell()), c.value);
+        EXPECT_EQ(shown->caption(), latin(cellCaption(session, shown->cell())));
+        QTest::mouseClick(shown, Qt::LeftButton, Qt::AltModifier | Qt::ControlModifier, right);
+        EXPECT_EQ(cellValue(session, shown->cell()), original);
+        ASSERT_TRUE(shown->typeValue(QLatin1String(c.typed)));
+    }
+    QTest::mouseClick(button("bnPlayerUpdate"), Qt::LeftButton);
+    EXPECT_FALSE(session.PlayerChanged);
+    const testsupport::Bytes after = testsupport::readFile(file);
+    ASSERT_EQ(after.size(), before.size());
+    const std::vector<std::size_t> changed = testing_blocks::changedOffsets(after, before);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_GE(changed.front(), block);
+    EXPECT_LT(changed.back(), block + kPlayerDataSize);
+    EXPECT_EQ(get(session.CurrentPlayer.Data, PlayerField::Ability), 150);
+    EXPECT_EQ(after[block + PlayerField::Ability.Offset], 150);
+}
+
 }  // namespace
 }  // namespace velmora
