@@ -21,10 +21,21 @@ if(SUITE_SANITIZE OR SUITE_BUILD_FUZZERS)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
-# Warnings on and treated as errors for the project's own code.
+# Warnings on for the project's own code; errors with SUITE_WERROR (the
+# project's scripts and CI turn it on, other builds only see the warnings).
+# GCC 12's -Wrestrict reports overlapping copies inside std::string that
+# cannot happen (e.g. for "P" + std::to_string(i) at -O3), so it is left
+# out there; other compilers keep it.
 function(suite_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
-                         -Wconversion -Wno-sign-conversion -Werror)
+                         -Wconversion -Wno-sign-conversion)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
+  if(SUITE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # suite_core_library(NAME SOURCES...): a static library of plain C++ with the
