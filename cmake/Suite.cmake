@@ -55,6 +55,7 @@ function(suite_qt_program name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
   target_link_libraries(${name} PRIVATE Qt6::Widgets)
   suite_warnings(${name})
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
 # suite_qt_library(NAME SOURCES...): the window layer as a library, so the
@@ -71,6 +72,7 @@ endfunction()
 function(suite_cli_program name)
   add_executable(${name} ${ARGN})
   suite_warnings(${name})
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
 # suite_gtest(NAME SOURCES... [QT] [LIBS libs...]): a GoogleTest binary whose

@@ -92,18 +92,20 @@ QFont fitted(QFont font, const QString& text, int width) {
 
 }  // namespace
 
+QPixmap drawProgramIcon(int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size / 32.0;
+    drawShield(p, QRectF(5 * s, 3 * s, 22 * s, 26 * s));
+    p.end();
+    return pixmap;
+}
+
 QIcon programIcon() {
     QIcon icon;
-    for (int size : {16, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal s = size / 32.0;
-        drawShield(p, QRectF(5 * s, 3 * s, 22 * s, 26 * s));
-        p.end();
-        icon.addPixmap(pixmap);
-    }
+    for (int size : {16, 32, 48}) icon.addPixmap(drawProgramIcon(size));
     return icon;
 }
 

@@ -226,6 +226,49 @@ QImage drawLogo(QSize size) {
     return image;
 }
 
+QPixmap drawProgramIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    // The pitch with its centre line and circle.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(34, 139, 34));
+    p.drawRoundedRect(QRectF(0, 0, 32, 32), 5, 5);
+    p.setPen(QPen(QColor(230, 245, 230), 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(16, 1.5), QPointF(16, 30.5));
+    p.drawEllipse(QPointF(16, 16), 11, 11);
+    // The ball: white with a dark patch in the middle and five around it.
+    p.setPen(QPen(QColor(20, 20, 20), 1.2));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(16, 16), 8.5, 8.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(20, 20, 20));
+    const auto patch = [&p](QPointF centre, double radius) {
+        QPolygonF pentagon;
+        for (int i = 0; i < 5; ++i) {
+            const double angle = -M_PI / 2 + i * 2 * M_PI / 5;
+            pentagon << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+        }
+        p.drawPolygon(pentagon);
+    };
+    patch(QPointF(16, 16), 3.2);
+    for (int i = 0; i < 5; ++i) {
+        const double angle = -M_PI / 2 + i * 2 * M_PI / 5;
+        patch(QPointF(16 + 7.6 * std::cos(angle), 16 + 7.6 * std::sin(angle)), 1.6);
+    }
+    p.end();
+    return QPixmap::fromImage(image);
+}
+
+QIcon programIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48}) icon.addPixmap(drawProgramIcon(size));
+    return icon;
+}
+
 QPixmap drawButtonPicture(ButtonPicture picture, int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

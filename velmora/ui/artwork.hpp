@@ -5,8 +5,10 @@
 
 #include <QColor>
 #include <QCursor>
+#include <QIcon>
 #include <QImage>
 #include <QPalette>
+#include <QPixmap>
 #include <QSize>
 
 namespace velmora {
@@ -47,6 +49,11 @@ struct SystemColours {
 
 // The logo of the first page, in the key colours and a few fixed ones.
 [[nodiscard]] QImage drawLogo(QSize size);
+
+// The program's icon: a football on a green pitch with the pitch's centre
+// line, drawn at `size` x `size` pixels (window icon and installed icons).
+[[nodiscard]] QPixmap drawProgramIcon(int size);
+[[nodiscard]] QIcon programIcon();
 
 // The pictures of the editor pages' buttons, drawn at `size` x `size`
 // pixels on a transparent ground.

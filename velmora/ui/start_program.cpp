@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/qsettings_store.hpp"
+#include "ui/artwork.hpp"
 #include "ui/instance_guard.hpp"
 #include "ui/player_page.hpp"
 #include "ui/velm_main.hpp"
@@ -206,8 +207,9 @@ int startProgram(int argc, char** argv) {
         }
         return 1;
     }
-    // 2. The application title.
+    // 2. The application title and icon.
     QCoreApplication::setApplicationName(QString::fromUtf8(kProgramTitle.data(), kProgramTitle.size()));
+    QApplication::setWindowIcon(programIcon());
 
     // 3. The window and the event loop.
     const std::unique_ptr<QSettingsStore> store = programSettingsStore();
