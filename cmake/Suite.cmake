@@ -64,7 +64,7 @@ function(suite_qt_library name)
   add_library(${name} STATIC ${ARGN})
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC Qt6::Widgets)
+  target_link_libraries(${name} PUBLIC Qt6::Widgets suite_qt_support)
   suite_warnings(${name})
 endfunction()
 

@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include "suite_program_icon.hpp"
+
 namespace brevant {
 
 namespace {
@@ -93,21 +95,12 @@ QFont fitted(QFont font, const QString& text, int width) {
 }  // namespace
 
 QPixmap drawProgramIcon(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size / 32.0;
-    drawShield(p, QRectF(5 * s, 3 * s, 22 * s, 26 * s));
-    p.end();
-    return pixmap;
+    return suite::drawIconSquare(size, [](QPainter& p, qreal s) {
+        drawShield(p, QRectF(5 * s, 3 * s, 22 * s, 26 * s));
+    });
 }
 
-QIcon programIcon() {
-    QIcon icon;
-    for (int size : {16, 32, 48}) icon.addPixmap(drawProgramIcon(size));
-    return icon;
-}
+QIcon programIcon() { return suite::iconAtSizes({16, 32, 48}, drawProgramIcon); }
 
 QPixmap mainArtwork(QSize size) {
     QPixmap pixmap(size);

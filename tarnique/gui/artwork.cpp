@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "suite_program_icon.hpp"
+
 namespace tarnique {
 
 namespace {
@@ -199,10 +201,6 @@ QPixmap drawProgramIcon(int size) {
     return QPixmap::fromImage(image);
 }
 
-QIcon programIcon() {
-    QIcon icon;
-    for (int size : {16, 32}) icon.addPixmap(drawProgramIcon(size));
-    return icon;
-}
+QIcon programIcon() { return suite::iconAtSizes({16, 32}, drawProgramIcon); }
 
 }  // namespace tarnique

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <vector>
 
+#include "suite_program_icon.hpp"
+
 namespace velmora {
 
 namespace {
@@ -263,11 +265,7 @@ QPixmap drawProgramIcon(int size) {
     return QPixmap::fromImage(image);
 }
 
-QIcon programIcon() {
-    QIcon icon;
-    for (int size : {16, 32, 48}) icon.addPixmap(drawProgramIcon(size));
-    return icon;
-}
+QIcon programIcon() { return suite::iconAtSizes({16, 32, 48}, drawProgramIcon); }
 
 QPixmap drawButtonPicture(ButtonPicture picture, int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
