@@ -140,4 +140,9 @@ int runTeam(CommandContext& ctx);
 int runSearch(CommandContext& ctx);
 int runRecruit(CommandContext& ctx);
 
+// --- query, export and import over the whole slot -------------------------
+int runQuery(CommandContext& ctx);
+int runExport(CommandContext& ctx);
+int runImport(CommandContext& ctx);
+
 }  // namespace velmora::cli

@@ -26,6 +26,13 @@ constexpr Command kCommands[] = {
      "move PLAYER from TEAM's short list into its squad as the team editor's Recruit does; questions are answered "
      "No unless --yes; --any-player takes a player who is not on the short list",
      runRecruit},
+    {"query", "--game DIR --slot N query SQL [--format table|tsv|csv|json]",
+     "run one read-only SQL statement over the slot's tables players, teams, squads and transfers", runQuery},
+    {"export", "--game DIR --slot N export players|teams --format csv|json [--out FILE]",
+     "write a whole table with the columns of query", runExport},
+    {"import", "--game DIR --slot N import players|teams FILE.json",
+     "apply a list of {\"Number\": N, \"Field\": value, ...} changes with the rules of set; all or nothing",
+     runImport},
 };
 
 }  // namespace

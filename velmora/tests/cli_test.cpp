@@ -89,6 +89,11 @@ TEST(VelmoraCli, WrongUsageExitsTwoAndHelpExitsZero) {
         {"--slot", "1", "player", "1", "--pretty"},
         {"--slot", "1", "player", "1", "set"},             // nothing to set
         {"--slot", "1", "team", "1", "set", "Standard"},   // not Field=Value
+        {"--slot", "1", "query"},                          // no statement
+        {"--slot", "1", "query", "SELECT 1", "--format", "xml"},
+        {"--slot", "1", "export", "players"},              // no format
+        {"--slot", "1", "export", "coaches", "--format", "csv"},
+        {"--slot", "1", "import", "players"},              // no file
         {"demo"},                                          // no folder
         {"demo", "/tmp/x", "--players", "many"},
         {"demo", "/tmp/x", "--teams", "3"},                // too few to make clubs
