@@ -65,10 +65,11 @@ public:
             loaded_ = row;
         }
         const PlayerRow r{&record_, static_cast<std::int32_t>(row + 1), s_.gameDay(), &teams_};
-        return playerColumns()[static_cast<std::size_t>(column)].Get(r);
+        return columns_[static_cast<std::size_t>(column)].Get(r);
     }
 
 private:
+    const std::vector<PlayerColumn>& columns_ = playerColumns();
     Session& s_;
     TeamNameCache& teams_;
     TPlayerRecord record_;
@@ -386,148 +387,151 @@ int authorize(void*, int action, const char*, const char*, const char*, const ch
 
 // --- printing the rows ---------------------------------------------------
 
+enum class CellKind { Null, Integer, Real, Text };
+
 struct Cell {
-    enum class Kind { Null, Integer, Real, Text };
-    Kind Type = Kind::Null;
+    CellKind Type = CellKind::Null;
     std::string Text;  // numbers as text too
 };
 
-// Fills `cell` in place, so that a run over a whole table reuses its storage.
-void setCell(Cell& cell, ColumnValue&& v) {
-    switch (v.Type) {
-        case ColumnValue::Kind::Number:
-        case ColumnValue::Kind::Boolean: {
-            char digits[24];
-            const auto end = std::to_chars(digits, digits + sizeof digits, v.Number).ptr;
-            cell.Type = Cell::Kind::Integer;
-            cell.Text.assign(digits, end);
-            return;
-        }
-        case ColumnValue::Kind::Text:
-            cell.Type = Cell::Kind::Text;
-            cell.Text.swap(v.Text);
-            return;
-        case ColumnValue::Kind::List: break;
-    }
-    cell.Type = Cell::Kind::Text;
-    cell.Text = v.plain();
-}
-
-Cell cellOf(sqlite3_stmt* stmt, int i) {
-    switch (sqlite3_column_type(stmt, i)) {
-        case SQLITE_NULL: return {};
-        case SQLITE_FLOAT: {
-            char text[32];
-            std::snprintf(text, sizeof text, "%.15g", sqlite3_column_double(stmt, i));
-            return {Cell::Kind::Real, text};
-        }
-        case SQLITE_INTEGER: return {Cell::Kind::Integer, std::to_string(sqlite3_column_int64(stmt, i))};
-        default: break;
-    }
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-    return {Cell::Kind::Text, std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)))};
-}
-
-std::size_t displayWidth(const std::string& utf8) {
+std::size_t displayWidth(std::string_view utf8) {
     std::size_t width = 0;
     for (const char c : utf8)
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
     return width;
 }
 
-// Prints rows in one of the formats: tsv (texts escaped as every text
-// output is), csv (RFC 4180, texts as they are), json (a list of objects),
-// table (columns aligned, numbers to the right; measured on all rows
-// first). Output is gathered in large pieces: an export writes tens of
-// megabytes.
+// Output gathered in large pieces: an export writes tens of megabytes.
+class OutBuffer {
+public:
+    explicit OutBuffer(std::ostream& out) : out_(out), data_(kSize) {}
+    void put(char c) {
+        if (used_ == data_.size()) flush();
+        data_[used_++] = c;
+    }
+    void put(std::string_view text) {
+        if (text.size() > data_.size() - used_) {
+            flush();
+            if (text.size() > data_.size()) {
+                out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+                return;
+            }
+        }
+        std::copy(text.begin(), text.end(), data_.begin() + static_cast<std::ptrdiff_t>(used_));
+        used_ += text.size();
+    }
+    void flush() {
+        out_.write(data_.data(), static_cast<std::streamsize>(used_));
+        used_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kSize = 1 << 20;
+    std::ostream& out_;
+    std::vector<char> data_;
+    std::size_t used_ = 0;
+};
+
+// Prints rows value by value in one of the formats: tsv (texts escaped as
+// every text output is), csv (RFC 4180, texts as they are), json (a list of
+// objects), table (columns aligned, numbers to the right; measured on all
+// rows first).
 class RowPrinter {
 public:
     RowPrinter(QueryFormat format, std::vector<std::string> names, std::ostream& out)
-        : format_(format), names_(std::move(names)), out_(out) {
-        buffer_.reserve(kPiece + kPiece / 4);
+        : format_(format), names_(std::move(names)), out_(out), buffer_(out) {
         switch (format_) {
             case QueryFormat::Tsv:
-                for (std::size_t i = 0; i < names_.size(); ++i) buffer_ += (i ? "\t" : "") + escapeControls(names_[i]);
-                buffer_ += '\n';
+                for (std::size_t i = 0; i < names_.size(); ++i) {
+                    if (i) buffer_.put('\t');
+                    buffer_.put(escapeControls(names_[i]));
+                }
+                buffer_.put('\n');
                 break;
             case QueryFormat::Csv:
                 for (std::size_t i = 0; i < names_.size(); ++i) {
-                    if (i) buffer_ += ',';
+                    if (i) buffer_.put(',');
                     csvField(names_[i]);
                 }
-                buffer_ += "\r\n";
+                buffer_.put("\r\n");
                 break;
-            case QueryFormat::Json: buffer_ += '['; break;
+            case QueryFormat::Json: buffer_.put('['); break;
             case QueryFormat::Table: break;
         }
     }
 
-    void row(const std::vector<Cell>& cells) {
+    void value(CellKind type, std::string_view text) {
+        const bool first = column_ == 0;
         switch (format_) {
-            case QueryFormat::Table: table_.push_back(cells); break;
+            case QueryFormat::Table:
+                if (first) table_.emplace_back();
+                table_.back().push_back({type, std::string(text)});
+                break;
             case QueryFormat::Tsv:
-                for (std::size_t i = 0; i < cells.size(); ++i) {
-                    if (i) buffer_ += '\t';
-                    buffer_ += cells[i].Type == Cell::Kind::Text ? escapeControls(cells[i].Text) : cells[i].Text;
-                }
-                buffer_ += '\n';
+                if (!first) buffer_.put('\t');
+                if (type == CellKind::Text) buffer_.put(escapeControls(text));
+                else buffer_.put(text);
                 break;
             case QueryFormat::Csv:
-                for (std::size_t i = 0; i < cells.size(); ++i) {
-                    if (i) buffer_ += ',';
-                    if (cells[i].Type == Cell::Kind::Text) csvField(cells[i].Text);
-                    else buffer_ += cells[i].Text;
-                }
-                buffer_ += "\r\n";
+                if (!first) buffer_.put(',');
+                if (type == CellKind::Text) csvField(text);
+                else buffer_.put(text);
                 break;
-            case QueryFormat::Json:
-                buffer_ += rows_ ? ",\n  {" : "\n  {";
-                for (std::size_t i = 0; i < cells.size(); ++i) {
-                    if (i) buffer_ += ", ";
-                    jsonString(names_[i]);
-                    buffer_ += ": ";
-                    if (cells[i].Type == Cell::Kind::Null) buffer_ += "null";
-                    else if (cells[i].Type == Cell::Kind::Text) jsonString(cells[i].Text);
-                    else buffer_ += cells[i].Text;
-                }
-                buffer_ += '}';
+            case QueryFormat::Json: {
+                std::string json = first ? (rows_ ? ",\n  {" : "\n  {") : ", ";
+                appendJsonString(json, names_[column_]);
+                json += ": ";
+                if (type == CellKind::Null) json += "null";
+                else if (type == CellKind::Text) appendJsonString(json, text);
+                else json += text;
+                buffer_.put(json);
                 break;
+            }
         }
+        ++column_;
+    }
+
+    void value(const ColumnValue& v) {
+        if (v.Type == ColumnValue::Kind::Text) return value(CellKind::Text, v.Text);
+        if (v.Type == ColumnValue::Kind::List) return value(CellKind::Text, v.plain());
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v.Number).ptr;
+        value(CellKind::Integer, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
+
+    void endRow() {
+        switch (format_) {
+            case QueryFormat::Tsv: buffer_.put('\n'); break;
+            case QueryFormat::Csv: buffer_.put("\r\n"); break;
+            case QueryFormat::Json: buffer_.put('}'); break;
+            case QueryFormat::Table: break;
+        }
+        column_ = 0;
         ++rows_;
-        if (buffer_.size() >= kPiece) flush();
     }
 
     void finish() {
-        if (format_ == QueryFormat::Json) buffer_ += rows_ ? "\n]\n" : "]\n";
+        if (format_ == QueryFormat::Json) buffer_.put(rows_ ? "\n]\n" : "]\n");
         if (format_ == QueryFormat::Table) printTable();
-        flush();
+        buffer_.flush();
         out_.flush();
     }
 
 private:
-    static constexpr std::size_t kPiece = 1 << 20;
-
-    void flush() {
-        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-        buffer_.clear();
-    }
-
-    void csvField(const std::string& text) {
+    void csvField(std::string_view text) {
         bool quoted = false;
         for (const char c : text) quoted = quoted || c == ',' || c == '"' || c == '\r' || c == '\n';
         if (!quoted) {
-            buffer_ += text;
+            buffer_.put(text);
             return;
         }
-        buffer_ += '"';
+        buffer_.put('"');
         for (const char c : text) {
-            if (c == '"') buffer_ += '"';
-            buffer_ += c;
+            if (c == '"') buffer_.put('"');
+            buffer_.put(c);
         }
-        buffer_ += '"';
+        buffer_.put('"');
     }
-
-    void jsonString(const std::string& text) { appendJsonString(buffer_, text); }
 
     void printTable() {
         std::vector<std::size_t> widths(names_.size());
@@ -540,16 +544,16 @@ private:
         auto line = [&](const std::vector<Cell>& cells) {
             for (std::size_t i = 0; i < cells.size(); ++i) {
                 const std::string pad(widths[i] - displayWidth(cells[i].Text), ' ');
-                const bool right = cells[i].Type == Cell::Kind::Integer || cells[i].Type == Cell::Kind::Real;
-                if (i) buffer_ += "  ";
-                buffer_ += right ? pad + cells[i].Text : cells[i].Text + (i + 1 < cells.size() ? pad : "");
+                const bool right = cells[i].Type == CellKind::Integer || cells[i].Type == CellKind::Real;
+                if (i) buffer_.put("  ");
+                buffer_.put(right ? pad + cells[i].Text : cells[i].Text + (i + 1 < cells.size() ? pad : ""));
             }
-            buffer_ += '\n';
+            buffer_.put('\n');
         };
         std::vector<Cell> header, rules;
         for (std::size_t i = 0; i < names_.size(); ++i) {
-            header.push_back({Cell::Kind::Text, escapeControls(names_[i])});
-            rules.push_back({Cell::Kind::Text, std::string(widths[i], '-')});
+            header.push_back({CellKind::Text, escapeControls(names_[i])});
+            rules.push_back({CellKind::Text, std::string(widths[i], '-')});
         }
         line(header);
         line(rules);
@@ -559,10 +563,28 @@ private:
     QueryFormat format_;
     std::vector<std::string> names_;
     std::ostream& out_;
-    std::string buffer_;
+    OutBuffer buffer_;
+    std::size_t column_ = 0;
     std::size_t rows_ = 0;
     std::vector<std::vector<Cell>> table_;
 };
+
+// A column of the statement's current row.
+void printColumn(RowPrinter& printer, sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_NULL: printer.value(CellKind::Null, {}); return;
+        case SQLITE_FLOAT: {
+            char text[32];
+            const int n = std::snprintf(text, sizeof text, "%.15g", sqlite3_column_double(stmt, i));
+            printer.value(CellKind::Real, std::string_view(text, static_cast<std::size_t>(n)));
+            return;
+        }
+        case SQLITE_INTEGER: printer.value(ColumnValue::number(sqlite3_column_int64(stmt, i))); return;
+        default: break;
+    }
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    printer.value(CellKind::Text, std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+}
 
 }  // namespace
 
@@ -638,9 +660,8 @@ void SlotDatabase::run(const std::string& sql, QueryFormat format, std::ostream&
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) throw CommandFailure(std::string("query: ") + sqlite3_errmsg(db_));
-        std::vector<Cell> row;
-        for (int i = 0; i < columns; ++i) row.push_back(cellOf(stmt, i));
-        printer.row(row);
+        for (int i = 0; i < columns; ++i) printColumn(printer, stmt, i);
+        printer.endRow();
     }
     printer.finish();
 }
@@ -654,10 +675,9 @@ void SlotDatabase::exportTable(const std::string& table, QueryFormat format, std
         const auto reader = source->reader();
         const std::int64_t rows = source->rowCount();
         const int columns = static_cast<int>(source->Columns.size());
-        std::vector<Cell> row(static_cast<std::size_t>(columns));
         for (std::int64_t r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) setCell(row[static_cast<std::size_t>(c)], reader->value(r, c));
-            printer.row(row);
+            for (int c = 0; c < columns; ++c) printer.value(reader->value(r, c));
+            printer.endRow();
         }
         printer.finish();
         return;
