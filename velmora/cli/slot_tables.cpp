@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <optional>
+#include <type_traits>
 #include <functional>
 #include <vector>
 
@@ -219,6 +220,8 @@ MadeTable::Rows transferRows(Session& s) {
 
 // --- the virtual-table module ----------------------------------------------
 
+// Plain structs that begin with SQLite's own, so that SQLite's pointers
+// convert back to them.
 struct VTable {
     sqlite3_vtab Base{};
     TableSource* Source = nullptr;
@@ -226,10 +229,12 @@ struct VTable {
 
 struct VCursor {
     sqlite3_vtab_cursor Base{};
-    std::unique_ptr<RowReader> Reader;
+    RowReader* Reader = nullptr;  // owned; freed by xClose
     std::int64_t Row = 0;
     std::int64_t End = 0;
 };
+
+static_assert(std::is_standard_layout_v<VTable> && std::is_standard_layout_v<VCursor>);
 
 VTable& tableOf(sqlite3_vtab* v) { return *reinterpret_cast<VTable*>(v); }
 VCursor& cursorOf(sqlite3_vtab_cursor* c) { return *reinterpret_cast<VCursor*>(c); }
@@ -283,8 +288,9 @@ int xBestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
 
 int xOpen(sqlite3_vtab* v, sqlite3_vtab_cursor** out) {
     try {
+        auto reader = tableOf(v).Source->reader();
         auto* cursor = new VCursor;
-        cursor->Reader = tableOf(v).Source->reader();
+        cursor->Reader = reader.release();
         *out = &cursor->Base;
         return SQLITE_OK;
     } catch (const std::exception& e) {
@@ -293,6 +299,7 @@ int xOpen(sqlite3_vtab* v, sqlite3_vtab_cursor** out) {
 }
 
 int xClose(sqlite3_vtab_cursor* c) {
+    delete cursorOf(c).Reader;
     delete &cursorOf(c);
     return SQLITE_OK;
 }
