@@ -27,9 +27,9 @@ std::int64_t userNumber(std::uint16_t stored, std::optional<std::uint16_t> none 
 bool isYear(std::string_view name) { return name.size() >= 4 && name.substr(name.size() - 4) == "Year"; }
 
 // A field of the block: years as full years.
-ColumnValue fieldValue(std::span<const std::uint8_t> block, const FieldInfo& f) {
+ColumnValue fieldValue(std::span<const std::uint8_t> block, const FieldInfo& f, bool year) {
     const std::int64_t v = readField(block, f);
-    return ColumnValue::number(isYear(f.Name) ? 1900 + v : v);
+    return ColumnValue::number(year ? 1900 + v : v);
 }
 
 constexpr std::pair<std::string_view, std::size_t> kContracts[] = {
@@ -65,7 +65,9 @@ std::vector<PlayerColumn> buildPlayerColumns() {
         if (f.Name == "NationTeam") cols.push_back(playerTeamColumn(f.Name, PlayerField::NationTeam));
         else if (f.Name == "ClubTeam") cols.push_back(playerTeamColumn(f.Name, PlayerField::ClubTeam));
         else if (f.Name == "LoanTeam") cols.push_back(playerTeamColumn(f.Name, PlayerField::LoanTeam));
-        else add(std::string(f.Name), integer, [f](const PlayerRow& r) { return fieldValue(data(r), f); });
+        else
+            add(std::string(f.Name), integer,
+                [f, year = isYear(f.Name)](const PlayerRow& r) { return fieldValue(data(r), f, year); });
         if (f.Name == "BirthYear") {
             add("Positions", integer, [](const PlayerRow& r) { return ColumnValue::number(positionsMask(data(r))); });
             add("PositionFlags", text, [](const PlayerRow& r) {
@@ -77,7 +79,7 @@ std::vector<PlayerColumn> buildPlayerColumns() {
         const std::string prefix = std::string(contract) + ".";
         for (const FieldInfo& f : contractFields())
             add(prefix + std::string(f.Name), integer,
-                [f = at(base, f)](const PlayerRow& r) { return fieldValue(data(r), f); });
+                [f = at(base, f), year = isYear(f.Name)](const PlayerRow& r) { return fieldValue(data(r), f, year); });
         auto flags = [&](std::string_view group, std::span<const std::string_view> captions, std::size_t first) {
             for (std::size_t i = 0; i < captions.size(); ++i)
                 add(prefix + std::string(group) + "." + captionKey(captions[i]), integer,
@@ -97,7 +99,7 @@ std::vector<PlayerColumn> buildPlayerColumns() {
         const std::string prefix = std::string(line) + ".";
         for (const FieldInfo& f : statLineFields())
             add(prefix + std::string(f.Name), integer,
-                [f = at(base, f)](const PlayerRow& r) { return fieldValue(data(r), f); });
+                [f = at(base, f)](const PlayerRow& r) { return fieldValue(data(r), f, false); });
         add(prefix + "AverageRating", text,
             [base = base](const PlayerRow& r) { return ColumnValue::text(averageRating(readStatLine(data(r), base))); });
     }
@@ -153,7 +155,7 @@ std::vector<TeamColumn> buildTeamColumns() {
             add("ManagerNo", integer, [](const TeamRow& r) {
                 return ColumnValue::number(userNumber(get(data(r), TeamField::ManagerNo), kNoManager));
             });
-        else add(std::string(f.Name), integer, [f](const TeamRow& r) { return fieldValue(data(r), f); });
+        else add(std::string(f.Name), integer, [f](const TeamRow& r) { return fieldValue(data(r), f, false); });
     }
     for (const std::string_view kit : kKitFields) {
         const FieldInfo f = *findField(teamFields(), kit);

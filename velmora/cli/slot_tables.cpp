@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cctype>
 #include <cstdio>
@@ -64,9 +65,9 @@ public:
                 throw CommandFailure("cannot read player " + std::to_string(row + 1));
             normalisePlayer(record_, s_.gameDay());
             loaded_ = row;
+            row_ = PlayerRow{&record_, static_cast<std::int32_t>(row + 1), s_.gameDay(), &teams_};
         }
-        const PlayerRow r{&record_, static_cast<std::int32_t>(row + 1), s_.gameDay(), &teams_};
-        return columns_[static_cast<std::size_t>(column)].Get(r);
+        return columns_[static_cast<std::size_t>(column)].Get(row_);
     }
 
 private:
@@ -74,6 +75,7 @@ private:
     Session& s_;
     TeamNameCache& teams_;
     TPlayerRecord record_;
+    PlayerRow row_;
     std::int64_t loaded_ = -1;
 };
 
@@ -434,6 +436,7 @@ public:
 
 private:
     static constexpr std::size_t kSize = 1 << 20;
+
     std::ostream& out_;
     std::vector<char> data_;
     std::size_t used_ = 0;
@@ -443,6 +446,13 @@ private:
 // every text output is), csv (RFC 4180, texts as they are), json (a list of
 // objects), table (columns aligned, numbers to the right; measured on all
 // rows first).
+// The characters that make a CSV field quoted.
+constexpr auto kCsvSpecial = [] {
+    std::array<bool, 256> special{};
+    for (const unsigned char c : {',', '"', '\r', '\n'}) special[c] = true;
+    return special;
+}();
+
 class RowPrinter {
 public:
     RowPrinter(QueryFormat format, std::vector<std::string> names, std::ostream& out)
@@ -527,7 +537,7 @@ public:
 private:
     void csvField(std::string_view text) {
         bool quoted = false;
-        for (const char c : text) quoted = quoted || c == ',' || c == '"' || c == '\r' || c == '\n';
+        for (const char c : text) quoted |= kCsvSpecial[static_cast<unsigned char>(c)];
         if (!quoted) {
             buffer_.put(text);
             return;
