@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 #include <functional>
@@ -426,7 +427,12 @@ public:
                 return;
             }
         }
-        std::copy(text.begin(), text.end(), data_.begin() + static_cast<std::ptrdiff_t>(used_));
+        char* to = data_.data() + used_;
+        if (text.size() <= 16) {
+            for (const char c : text) *to++ = c;  // most values are a few digits: no call
+        } else {
+            std::memcpy(to, text.data(), text.size());
+        }
         used_ += text.size();
     }
     void flush() {
