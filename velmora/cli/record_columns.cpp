@@ -1,6 +1,7 @@
 #include "cli/record_columns.hpp"
 
 #include <cctype>
+#include <charconv>
 
 #include "model/team_model.hpp"
 #include "model/value_text.hpp"
@@ -251,7 +252,11 @@ std::string ColumnValue::plain() const {
         case Kind::Text: return Text;
         case Kind::List: {
             std::string out;
-            for (const std::int64_t n : List) out += (out.empty() ? "" : ",") + std::to_string(n);
+            char digits[24];
+            for (const std::int64_t n : List) {
+                if (!out.empty()) out += ',';
+                out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+            }
             return out;
         }
         case Kind::Number:
@@ -260,19 +265,21 @@ std::string ColumnValue::plain() const {
     return std::to_string(Number);
 }
 
+const std::optional<std::string>& TeamNameCache::name(std::uint16_t teamNo) {
+    if (teamNo >= names_.size()) names_.resize(std::size_t{teamNo} + 1);
+    auto& slot = names_[teamNo];
+    if (!slot) slot = lookup_(teamNo);
+    return *slot;
+}
+
 const std::string& TeamNameCache::label(std::uint16_t teamNo) {
     static const std::string unknown = teamLabel([](std::uint16_t) { return std::nullopt; }, 0);
-    auto found = names_.find(teamNo);
-    if (found == names_.end()) found = names_.emplace(teamNo, lookup_(teamNo)).first;
-    return found->second ? *found->second : unknown;
+    const auto& found = name(teamNo);
+    return found ? *found : unknown;
 }
 
 TeamNameLookup TeamNameCache::lookup() {
-    return [this](std::uint16_t teamNo) -> std::optional<std::string> {
-        auto found = names_.find(teamNo);
-        if (found == names_.end()) found = names_.emplace(teamNo, lookup_(teamNo)).first;
-        return found->second;
-    };
+    return [this](std::uint16_t teamNo) { return name(teamNo); };
 }
 
 const std::vector<PlayerColumn>& playerColumns() {

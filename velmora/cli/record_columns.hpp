@@ -21,7 +21,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "cli/output_tree.hpp"
@@ -58,8 +57,11 @@ public:
     [[nodiscard]] const std::string& label(std::uint16_t teamNo);  // teamLabel: "Unknown" when unreadable
     [[nodiscard]] TeamNameLookup lookup();                         // as the model's label functions take it
 private:
+    // The name of team n (0-based) once read; nothing when it cannot be.
+    const std::optional<std::string>& name(std::uint16_t teamNo);
+
     TeamNameLookup lookup_;
-    std::unordered_map<std::uint16_t, std::optional<std::string>> names_;
+    std::vector<std::optional<std::optional<std::string>>> names_;  // outer: read yet
 };
 
 // What a player column reads: the record (names and data block), its
