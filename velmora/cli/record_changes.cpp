@@ -51,30 +51,21 @@ bool flagValue(const FieldChange& c) {
     refuse(c.Given, "'" + c.Value + "' is not 1 or 0");
 }
 
-// A band chosen by its word ("Very Good") or, for a number, the band the
-// value lies in.
-int bandValue(const FieldChange& c, std::string_view (*word)(int), int (*bandOf)(int), std::int64_t max) {
-    for (int b = 0; b < kBandCount; ++b)
-        if (looseKey(word(b)) == looseKey(c.Value)) return b;
-    if (!parseSigned(c.Value)) {
-        std::string words;
-        for (int b = 0; b < kBandCount; ++b) words += (b ? ", " : "") + std::string(word(b));
-        refuse(c.Given, "'" + c.Value + "' is not one of " + words + " or a number");
-    }
-    return bandOf(static_cast<int>(numberIn(c, 0, max)));
-}
-
 std::string bandWords(std::string_view (*word)(int)) {
     std::string words;
     for (int b = 0; b < kBandCount; ++b) words += (b ? ", " : "") + std::string(word(b));
     return words;
 }
 
-constexpr std::pair<std::string_view, std::size_t> kStatLines[] = {
-    {"DomesticStats", PlayerField::DomesticStats},
-    {"RegionalStats", PlayerField::RegionalStats},
-    {"InternationalStats", PlayerField::InternationalStats},
-};
+// A band chosen by its word ("Very Good") or, for a number, the band the
+// value lies in.
+int bandValue(const FieldChange& c, std::string_view (*word)(int), int (*bandOf)(int), std::int64_t max) {
+    for (int b = 0; b < kBandCount; ++b)
+        if (looseKey(word(b)) == looseKey(c.Value)) return b;
+    if (!parseSigned(c.Value)) refuse(c.Given, "'" + c.Value + "' is not one of " + bandWords(word) + " or a number");
+    return bandOf(static_cast<int>(numberIn(c, 0, max)));
+}
+
 
 bool freeTransfer(const PlayerEdit& e) { return get(e.Current.Data, PlayerField::TransferStatus) == kOnFreeTransfer; }
 
@@ -186,7 +177,7 @@ std::vector<Setter<PlayerApply>> buildPlayerSetters() {
         add("Skills." + captionKey(s.Caption), range(0, kSkillMax), [offset = s.Offset](PlayerEdit& e, const FieldChange& c) {
             e.Current.Data[offset] = static_cast<std::uint8_t>(numberIn(c, 0, kSkillMax));
         });
-    for (const auto& [line, base] : kStatLines)
+    for (const auto& [line, base] : kStatLineBlocks)
         for (const FieldInfo& f : statLineFields()) {
             const bool total = f.Name == "RatingTotal";
             add(std::string(line) + "." + std::string(f.Name),
@@ -323,7 +314,7 @@ void applyPlayerChanges(Session& session, const std::vector<FieldChange>& change
     checkDay(edit, PlayerField::BirthDay, PlayerField::BirthMonth, PlayerField::BirthYear, "BirthDay");
     checkDay(edit, PlayerField::ExpiryDay, PlayerField::ExpiryMonth, PlayerField::ExpiryYear, "Contract.ExpiryDay");
     PlayerData& d = session.CurrentPlayer.Data;
-    for (const auto& [line, base] : kStatLines) {
+    for (const auto& [line, base] : kStatLineBlocks) {
         const std::string prefix = looseKey(line);
         const bool apps = edit.Named.count(prefix + "apps") != 0, total = edit.Named.count(prefix + "ratingtotal") != 0;
         const TStatLine s = readStatLine(d, base);

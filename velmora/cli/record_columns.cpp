@@ -38,11 +38,6 @@ constexpr std::pair<std::string_view, std::size_t> kContracts[] = {
     {"PreviousContract", PlayerField::PreviousContract},
 };
 
-constexpr std::pair<std::string_view, std::size_t> kStatLines[] = {
-    {"DomesticStats", PlayerField::DomesticStats},
-    {"RegionalStats", PlayerField::RegionalStats},
-    {"InternationalStats", PlayerField::InternationalStats},
-};
 
 // A player's team number with the team's name beside it in text output.
 PlayerColumn playerTeamColumn(std::string_view name, FieldAt<std::uint16_t> field) {
@@ -96,7 +91,7 @@ std::vector<PlayerColumn> buildPlayerColumns() {
         add("SkillCaptions." + captionKey(s.Caption), text, [&s](const PlayerRow& r) {
             return ColumnValue::text(std::string(skillCaption(s, isGoalkeeper(data(r)))));
         });
-    for (const auto& [line, base] : kStatLines) {
+    for (const auto& [line, base] : kStatLineBlocks) {
         const std::string prefix = std::string(line) + ".";
         for (const FieldInfo& f : statLineFields())
             add(prefix + std::string(f.Name), integer,

@@ -98,6 +98,18 @@ using TeamColumn = Column<TeamRow>;
 [[nodiscard]] const std::vector<PlayerColumn>& playerColumns();
 [[nodiscard]] const std::vector<TeamColumn>& teamColumns();
 
+// The player's three statistics lines by name and block offset
+// (DomesticStats, RegionalStats, InternationalStats).
+struct StatLineBlock {
+    std::string_view Name;
+    std::size_t Base;
+};
+inline constexpr StatLineBlock kStatLineBlocks[] = {
+    {"DomesticStats", PlayerField::DomesticStats},
+    {"RegionalStats", PlayerField::RegionalStats},
+    {"InternationalStats", PlayerField::InternationalStats},
+};
+
 // A caption squeezed into a fixed key: '*' dropped, each word capitalised
 // and joined ("Off the Ball" -> "OffTheBall", "Big-club Release Clause" ->
 // "BigClubReleaseClause").

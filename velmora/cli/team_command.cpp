@@ -11,7 +11,6 @@
 #include "cli/output_tree.hpp"
 #include "cli/record_changes.hpp"
 #include "cli/record_columns.hpp"
-#include "model/player_model.hpp"
 
 namespace velmora::cli {
 
