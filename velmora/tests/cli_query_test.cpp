@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_injection.hpp"
 #include "model/demo_folder.hpp"
 #include "model/player_model.hpp"
 #include "model/team_model.hpp"
@@ -179,6 +180,16 @@ TEST_F(VelmoraCliQuery, ExportImportedBackChangesNothing) {
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
     EXPECT_EQ(csv.out, query.out);
     EXPECT_EQ(splitLines(csv.out).size(), slot_.Players.size() + 1);
+}
+
+// An export that cannot be written whole fails and leaves no file.
+TEST_F(VelmoraCliQuery, AnExportThatDoesNotFitFailsAndLeavesNoFile) {
+    const auto disk = testsupport::SmallDisk::mount(64 * 1024);
+    if (!disk) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const auto r = cli({"export", "players", "--format", "json", "--out", (*disk / "players.json").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(disk->path()));
 }
 
 TEST_F(VelmoraCliQuery, ImportWritesAllItsChangesOrNone) {
