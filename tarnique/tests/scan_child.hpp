@@ -107,6 +107,8 @@ private:
             std::uint64_t offset = 0;
             std::memcpy(&offset, message, 8);
             std::memcpy(bytes + offset, message + 8, message[16]);
+            // Nothing but the pages holds the value afterwards.
+            std::memset(message, 0, sizeof message);
             (void)!::write(out, "k", 1);
         }
         ::_exit(0);
