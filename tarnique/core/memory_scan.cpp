@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "core/config_block.hpp"
 
@@ -41,14 +42,17 @@ struct SameNumber {
 
 // A float whose truncation the table would show as `wanted`. Below 2^31 in
 // size that is exactly the floats in [wanted, wanted + 1) (in (-1, 1) for
-// 0); larger sizes, infinities and NaN wrap or show 0, so they go through
-// the table's own conversion.
+// 0). Larger floats are whole numbers m * 2^e with e >= 8 whose low 32 bits
+// (all the table shows) are a multiple of 256, and infinities and NaN show
+// 0: only for such a number can they match, and then they go through the
+// table's own conversion.
 struct ShownAsNumber {
     std::uint32_t wanted;
     float low;   // the smallest float that can match
     float high;  // the first float above them
+    unsigned largeCanMatch;
 
-    explicit ShownAsNumber(std::uint32_t number) : wanted(number) {
+    explicit ShownAsNumber(std::uint32_t number) : wanted(number), largeCanMatch(number % 256 == 0 ? 1u : 0u) {
         const auto atLeast = [](double x) {
             float f = static_cast<float>(x);
             if (static_cast<double>(f) < x) f = std::nextafter(f, INFINITY);
@@ -60,37 +64,60 @@ struct ShownAsNumber {
     [[nodiscard]] bool coarse(std::uint32_t bits) const {
         const float f = std::bit_cast<float>(bits);
         return (static_cast<unsigned>(f >= low) & static_cast<unsigned>(f < high)) |
-               static_cast<unsigned>((bits & 0x7FFFFFFFu) >= 0x4F000000u);
+               (largeCanMatch & static_cast<unsigned>((bits & 0x7FFFFFFFu) >= 0x4F000000u));
     }
-    [[nodiscard]] bool exact(std::uint32_t bits) const { return shownNumber(kFloatType, bits) == wanted; }
+    [[nodiscard]] bool exact(std::uint32_t bits) const { return coarse(bits) && shownNumber(kFloatType, bits) == wanted; }
 };
 
+template <typename Word, std::size_t Stride>
+Word loadAt(const std::uint8_t* data, std::size_t place) {
+    Word x;
+    std::memcpy(&x, data + place * Stride, sizeof x);
+    return x;
+}
+
+// Whether any of the N places from `from` passes the cheap test; a loop of
+// fixed length that the compiler turns into vector code. Whole numbers at
+// any byte compare their first two bytes side by side instead of loading
+// overlapping words.
+template <typename Word, std::size_t Stride, std::size_t N, typename Test>
+bool anyMayMatch(const std::uint8_t* data, std::size_t from, const Test& test) {
+    unsigned any = 0;
+    if constexpr (Stride == 1 && sizeof(Word) > 1 && std::is_same_v<Test, SameNumber<Word>>) {
+        const auto first = static_cast<std::uint8_t>(test.wanted & 0xFFu);
+        const auto second = static_cast<std::uint8_t>((test.wanted >> 8) & 0xFFu);
+        const std::uint8_t* block = data + from;
+        for (std::size_t j = 0; j < N; ++j) {
+            any |= static_cast<unsigned>(block[j] == first) & static_cast<unsigned>(block[j + 1] == second);
+        }
+    } else {
+        for (std::size_t j = 0; j < N; ++j) any |= static_cast<unsigned>(test.coarse(loadAt<Word, Stride>(data, from + j)));
+    }
+    return any != 0;
+}
+
 // Calls emit(place, raw) for each of `places` places, `Stride` bytes apart
-// from `data`, whose Word passes the test. Blocks of places are first
-// checked together with the cheap test, which the compiler turns into
-// vector code, so memory without a match costs little more than its reading.
+// from `data`, whose Word passes the test. Blocks of 256 places, and within
+// a block that may match its eighths, are first checked with the cheap
+// test, so memory without a match costs little more than its reading.
 template <typename Word, std::size_t Stride, typename Test, typename Emit>
 void findPlaces(const std::uint8_t* data, std::size_t places, const Test& test, Emit&& emit) {
-    constexpr std::size_t kBlock = 64;
-    const auto load = [data](std::size_t place) {
-        Word x;
-        std::memcpy(&x, data + place * Stride, sizeof x);
-        return x;
+    constexpr std::size_t kBlock = 256;
+    constexpr std::size_t kEighth = 32;
+    const auto exactly = [&](std::size_t from, std::size_t to) {
+        for (std::size_t p = from; p < to; ++p) {
+            const Word x = loadAt<Word, Stride>(data, p);
+            if (test.exact(x)) emit(p, static_cast<std::uint32_t>(x));
+        }
     };
     std::size_t p = 0;
     for (; p + kBlock <= places; p += kBlock) {
-        unsigned any = 0;
-        for (std::size_t j = 0; j < kBlock; ++j) any |= static_cast<unsigned>(test.coarse(load(p + j)));
-        if (any == 0) continue;
-        for (std::size_t j = 0; j < kBlock; ++j) {
-            const Word x = load(p + j);
-            if (test.exact(x)) emit(p + j, static_cast<std::uint32_t>(x));
+        if (!anyMayMatch<Word, Stride, kBlock>(data, p, test)) continue;
+        for (std::size_t q = p; q < p + kBlock; q += kEighth) {
+            if (anyMayMatch<Word, Stride, kEighth>(data, q, test)) exactly(q, q + kEighth);
         }
     }
-    for (; p < places; ++p) {
-        const Word x = load(p);
-        if (test.exact(x)) emit(p, static_cast<std::uint32_t>(x));
-    }
+    exactly(p, places);
 }
 
 template <typename Emit>
@@ -307,11 +334,11 @@ std::string unreadableProcessMessage(std::uint32_t processId, const AccessFacts&
 // ---- The candidate set --------------------------------------------------
 
 CandidateSet::CandidateSet(std::uint8_t typeCode, bool unaligned, std::optional<std::uint32_t> uniform)
-    : typeCode_(typeCode), unaligned_(unaligned), uniform_(uniform) {}
-
-std::size_t CandidateSet::width() const { return widthOf(typeCode_); }
-
-std::size_t CandidateSet::stride() const { return unaligned_ ? 1 : std::max<std::size_t>(1, width()); }
+    : typeCode_(typeCode),
+      unaligned_(unaligned),
+      width_(widthOf(typeCode)),
+      stride_(unaligned ? 1 : std::max<std::size_t>(1, width_)),
+      uniform_(uniform) {}
 
 std::uint64_t CandidateSet::places(const CandidateSegment& s) const { return (s.length + stride() - 1) / stride(); }
 
@@ -332,36 +359,53 @@ void CandidateSet::makeDense(CandidateSegment& s) const {
     s.dense = true;
 }
 
-void CandidateSet::openSegment(std::uint64_t base, std::uint64_t length) {
+void CandidateSet::openSegment(std::uint64_t base, std::uint64_t length, std::uint64_t expected) {
     segments_.push_back(CandidateSegment{base, length, 0, false, {}, {}, {}});
-    building_ = true;
+    CandidateSegment& s = segments_.back();
+    openPlaces_ = places(s);
+    if (expected * 32 > openPlaces_) {
+        makeDense(s);
+    } else {
+        s.offsets.reserve(static_cast<std::size_t>(expected));
+    }
+    if (!uniform_) s.values.reserve(static_cast<std::size_t>(expected * width()));
 }
 
 void CandidateSet::add(std::uint64_t address, std::uint32_t raw) {
     CandidateSegment& s = segments_.back();
     const auto offset = static_cast<std::uint32_t>(address - s.base);
     if (s.dense) {
-        const std::uint64_t place = offset / stride();
+        const std::uint64_t place = offset / stride_;
         s.bits[place / 64] |= std::uint64_t{1} << (place % 64);
     } else {
         s.offsets.push_back(offset);
         // A bitmap takes one bit per place, offsets 32 bits per candidate.
-        if (s.offsets.size() * 32 > places(s)) makeDense(s);
+        if (s.offsets.size() * 32 > openPlaces_) makeDense(s);
     }
     if (!uniform_) {
-        for (std::size_t b = 0; b < width(); ++b) s.values.push_back(static_cast<std::uint8_t>(raw >> (8 * b)));
+        for (std::size_t b = 0; b < width_; ++b) s.values.push_back(static_cast<std::uint8_t>(raw >> (8 * b)));
     }
     ++s.count;
     ++count_;
 }
 
 void CandidateSet::closeSegment() {
-    building_ = false;
     if (segments_.empty()) return;
     CandidateSegment& s = segments_.back();
     if (s.count == 0) {
         segments_.pop_back();
         return;
+    }
+    // Room made for more candidates than came: offsets may be smaller.
+    if (s.dense && s.count * 32 <= places(s)) {
+        std::vector<std::uint32_t> offsets;
+        offsets.reserve(static_cast<std::size_t>(s.count));
+        Walker walker{&s, stride()};
+        for (std::uint64_t address = 0; walker.next(address);) offsets.push_back(static_cast<std::uint32_t>(address - s.base));
+        s.offsets = std::move(offsets);
+        s.bits.clear();
+        s.bits.shrink_to_fit();
+        s.dense = false;
     }
     s.offsets.shrink_to_fit();
     s.values.shrink_to_fit();
@@ -581,7 +625,7 @@ ScanOutcome MemoryScanner::nextScan(Scan& scan, NextCondition condition, std::st
     std::vector<MemoryRange> failed;
 
     for (const CandidateSegment& segment : old.segments()) {
-        kept.openSegment(segment.base, segment.length);
+        kept.openSegment(segment.base, segment.length, segment.count);
         Walker walker{&segment, old.stride()};
         for (;;) {
             // Gather the page runs of as many candidates as one batch holds.

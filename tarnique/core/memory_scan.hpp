@@ -62,9 +62,9 @@ public:
 
     [[nodiscard]] std::uint8_t typeCode() const { return typeCode_; }
     [[nodiscard]] bool unaligned() const { return unaligned_; }
-    [[nodiscard]] std::size_t width() const;
+    [[nodiscard]] std::size_t width() const { return width_; }
     // The distance between neighbouring places: 1 when unaligned, else the width.
-    [[nodiscard]] std::size_t stride() const;
+    [[nodiscard]] std::size_t stride() const { return stride_; }
     // The one value every candidate holds, when it is known to be shared.
     [[nodiscard]] const std::optional<std::uint32_t>& uniform() const { return uniform_; }
     [[nodiscard]] std::uint64_t count() const { return count_; }
@@ -82,7 +82,8 @@ public:
     void forEach(F&& f) const;
 
     // Building, in address order: open a segment, add its candidates, close it.
-    void openSegment(std::uint64_t base, std::uint64_t length);
+    // `expected`: how many candidates may come, to make room for at once.
+    void openSegment(std::uint64_t base, std::uint64_t length, std::uint64_t expected = 0);
     void add(std::uint64_t address, std::uint32_t raw);
     void closeSegment();
     // Takes a segment whole (from a scan file); false when it is inconsistent.
@@ -94,10 +95,12 @@ private:
 
     std::uint8_t typeCode_ = 0;
     bool unaligned_ = false;
+    std::size_t width_ = 0;
+    std::size_t stride_ = 1;
+    std::uint64_t openPlaces_ = 0;  // places of the segment being built
     std::optional<std::uint32_t> uniform_;
     std::vector<CandidateSegment> segments_;
     std::uint64_t count_ = 0;
-    bool building_ = false;
 };
 
 // A scan as it is kept between steps: the process, the value type and the
@@ -133,7 +136,7 @@ struct ScanOutcome {
 class MemoryScanner {
 public:
     // The read buffer's size: also the most one batch of reads copies.
-    static constexpr std::size_t kDefaultBatchBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kDefaultBatchBytes = std::size_t{1} << 18;
 
     explicit MemoryScanner(ProcessServices& services, std::size_t batchBytes = kDefaultBatchBytes)
         : services_(services), batchBytes_(batchBytes) {}

@@ -21,6 +21,7 @@ namespace tarnique::testing {
 class ScanChild {
 public:
     static constexpr std::size_t kPageSize = 4096;
+    static constexpr std::size_t kMessageBytes = 33;
 
     explicit ScanChild(std::size_t pages) : size_(pages * kPageSize) {
         int up[2];
@@ -54,12 +55,16 @@ public:
     [[nodiscard]] std::uint64_t end() const { return address_ + size_; }
 
     // Writes `count` bytes (at most 8) of `value`, little-endian, at `offset`
-    // of the child's pages, and waits until the child has done it.
-    void put(std::uint64_t offset, std::uint64_t value, std::size_t count) {
-        std::uint8_t message[17] = {};
+    // of the child's pages, and again `times - 1` times every `step` bytes,
+    // and waits until the child has done it.
+    void put(std::uint64_t offset, std::uint64_t value, std::size_t count, std::uint64_t step = 0,
+             std::uint64_t times = 1) {
+        std::uint8_t message[kMessageBytes] = {};
         std::memcpy(message, &offset, 8);
         std::memcpy(message + 8, &value, 8);
-        message[16] = static_cast<std::uint8_t>(count);
+        std::memcpy(message + 16, &step, 8);
+        std::memcpy(message + 24, &times, 8);
+        message[32] = static_cast<std::uint8_t>(count);
         char done = 0;
         if (::write(toChild_, message, sizeof message) != static_cast<ssize_t>(sizeof message) ||
             ::read(fromChild_, &done, 1) != 1) {
@@ -102,11 +107,15 @@ private:
             bytes[i] = static_cast<std::uint8_t>(0x80u | (noise >> 24));
         }
         (void)!::write(out, &found, sizeof found);
-        std::uint8_t message[17];
+        std::uint8_t message[kMessageBytes];
         while (::read(in, message, sizeof message) == static_cast<ssize_t>(sizeof message)) {
             std::uint64_t offset = 0;
+            std::uint64_t step = 0;
+            std::uint64_t times = 0;
             std::memcpy(&offset, message, 8);
-            std::memcpy(bytes + offset, message + 8, message[16]);
+            std::memcpy(&step, message + 16, 8);
+            std::memcpy(&times, message + 24, 8);
+            for (std::uint64_t k = 0; k < times; ++k) std::memcpy(bytes + offset + k * step, message + 8, message[32]);
             // Nothing but the pages holds the value afterwards.
             std::memset(message, 0, sizeof message);
             (void)!::write(out, "k", 1);
