@@ -14,6 +14,7 @@
 #include "core/definition.hpp"
 #include "core/embedded_block.hpp"
 #include "core/memory_scan.hpp"
+#include "core/scan_entry.hpp"
 #include "core/scan_file.hpp"
 #include "core/targets.hpp"
 #include "core/value_table.hpp"
@@ -23,6 +24,8 @@ namespace {
 using tarnique::Bytes;
 using tarnique::ConfigBlock;
 using tarnique::TargetMode;
+using tarnique::candidateCount;
+using tarnique::hexAddress;
 
 constexpr const char* kUsage =
     "usage: tarnique-cli [--block FILE] --file TARGET read\n"
@@ -228,16 +231,6 @@ int runOnTarget(const ConfigBlock& block, const TargetArgs& where, const std::st
 
 constexpr std::size_t kMostListed = 20;
 
-std::string hexAddress(std::uint64_t address) {
-    static const char* const kDigits = "0123456789abcdef";
-    std::string text;
-    do {
-        text.insert(text.begin(), kDigits[address % 16]);
-        address /= 16;
-    } while (address != 0);
-    return "0x" + text;
-}
-
 std::optional<std::uint64_t> parseAddress(const std::string& text) {
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const std::string digits = hex ? text.substr(2) : text;
@@ -268,10 +261,6 @@ std::string defaultScanFile() {
 std::string mebibytes(std::uint64_t bytes) {
     const std::uint64_t tenths = (bytes * 10 + (1u << 19)) >> 20;
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MiB";
-}
-
-std::string candidateCount(std::uint64_t count) {
-    return std::to_string(count) + (count == 1 ? " candidate" : " candidates");
 }
 
 // The count, what the pass read and held, and the candidates when few.
@@ -340,44 +329,12 @@ int addEntry(const tarnique::Scan& scan, const std::vector<std::string>& words, 
     if (definition.empty()) return usageError("add needs --def DEFINITION");
     const auto address = parseAddress(words[0]);
     if (!address) return usageError("'" + words[0] + "' is not an address");
-    const std::string& description = words[1];
-    const auto code = tarnique::typeCodeNamed(words[2]);
-    if (!code) return usageError("unknown type '" + words[2] + "' (0-127, 0-255, 0-32767, 0-65535, 0-2147438647 or float)");
-    const std::uint8_t scanned = scan.candidates.typeCode();
-    if (tarnique::widthOf(*code) != tarnique::widthOf(scanned) || (*code == 6) != (scanned == 6)) {
-        return failure("the type " + words[2] + " does not read the value as the scan did (" +
-                       tarnique::rangeTextOf(scanned) + (scanned == 6 ? ", a float" : "") + ")");
+    if (!tarnique::typeCodeNamed(words[2])) {
+        return usageError("unknown type '" + words[2] + "' (0-127, 0-255, 0-32767, 0-65535, 0-2147438647 or float)");
     }
-    if (description.find_first_of("\r\n") != std::string::npos) return usageError("the description must be one line");
-    if (!scan.candidates.find(*address)) {
-        return failure(hexAddress(*address) + " is not one of the scan's " + candidateCount(scan.candidates.count()));
-    }
-    if (*address > 0xFFFFFFFFull) {
-        return failure(hexAddress(*address) +
-                       " lies above 4 GiB, and a block's addresses are 32 bits: only a game whose data lies below "
-                       "4 GiB (a 32-bit game, as under Wine) can be configured");
-    }
-    std::string text;
-    std::error_code ec;
-    if (std::filesystem::exists(definition, ec)) {
-        std::string message;
-        const auto old = readBytes(definition, "the definition", message);
-        if (!old) return failure(message);
-        text.assign(old->begin(), old->end());
-        if (!text.empty() && text.back() != '\n') text += '\n';
-    } else {
-        text = "mode process\n";
-    }
-    const std::string line = "entry " + hexAddress(*address) + " " + words[2] + " " + description + "\n";
-    text += line;
-    const auto parsed = tarnique::parseDefinition(text);
-    if (!parsed.block) return failure(definition + " would not be a definition (" + parsed.error + "); it was not changed");
-    if (tarnique::targetModeOf(*parsed.block) != TargetMode::ProcessMode) {
-        return failure(definition + " does not describe a process (it needs the line 'mode process'); it was not changed");
-    }
-    const Bytes bytes(text.begin(), text.end());
-    if (const std::string message = writeBytes(definition, bytes); !message.empty()) return failure(message);
-    std::cout << line;
+    const auto added = tarnique::addEntryToDefinition(definition, scan.candidates, *address, words[1], words[2]);
+    if (!added.problem.empty()) return failure(added.problem);
+    std::cout << added.line;
     return 0;
 }
 

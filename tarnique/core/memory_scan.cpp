@@ -96,18 +96,18 @@ bool anyMayMatch(const std::uint8_t* data, std::size_t from, const Test& test) {
     return any != 0;
 }
 
-// Calls emit(place, raw) for each of `places` places, `Stride` bytes apart
+// Calls report(place, raw) for each of `places` places, `Stride` bytes apart
 // from `data`, whose Word passes the test. Blocks of 256 places, and within
 // a block that may match its eighths, are first checked with the cheap
 // test, so memory without a match costs little more than its reading.
 template <typename Word, std::size_t Stride, typename Test, typename Emit>
-void findPlaces(const std::uint8_t* data, std::size_t places, const Test& test, Emit&& emit) {
+void findPlaces(const std::uint8_t* data, std::size_t places, const Test& test, Emit&& report) {
     constexpr std::size_t kBlock = 256;
     constexpr std::size_t kEighth = 32;
     const auto exactly = [&](std::size_t from, std::size_t to) {
         for (std::size_t p = from; p < to; ++p) {
             const Word x = loadAt<Word, Stride>(data, p);
-            if (test.exact(x)) emit(p, static_cast<std::uint32_t>(x));
+            if (test.exact(x)) report(p, static_cast<std::uint32_t>(x));
         }
     };
     std::size_t p = 0;
@@ -122,24 +122,24 @@ void findPlaces(const std::uint8_t* data, std::size_t places, const Test& test, 
 
 template <typename Emit>
 void findValue(std::uint8_t typeCode, bool unaligned, std::uint32_t number, const std::uint8_t* data,
-               std::size_t places, Emit&& emit) {
+               std::size_t places, Emit&& report) {
     switch (widthOf(typeCode)) {
-        case 1: findPlaces<std::uint8_t, 1>(data, places, SameNumber<std::uint8_t>{static_cast<std::uint8_t>(number)}, emit); break;
+        case 1: findPlaces<std::uint8_t, 1>(data, places, SameNumber<std::uint8_t>{static_cast<std::uint8_t>(number)}, report); break;
         case 2: {
             const SameNumber<std::uint16_t> test{static_cast<std::uint16_t>(number)};
-            if (unaligned) findPlaces<std::uint16_t, 1>(data, places, test, emit);
-            else findPlaces<std::uint16_t, 2>(data, places, test, emit);
+            if (unaligned) findPlaces<std::uint16_t, 1>(data, places, test, report);
+            else findPlaces<std::uint16_t, 2>(data, places, test, report);
             break;
         }
         default:
             if (typeCode == kFloatType) {
                 const ShownAsNumber test(number);
-                if (unaligned) findPlaces<std::uint32_t, 1>(data, places, test, emit);
-                else findPlaces<std::uint32_t, 4>(data, places, test, emit);
+                if (unaligned) findPlaces<std::uint32_t, 1>(data, places, test, report);
+                else findPlaces<std::uint32_t, 4>(data, places, test, report);
             } else {
                 const SameNumber<std::uint32_t> test{number};
-                if (unaligned) findPlaces<std::uint32_t, 1>(data, places, test, emit);
-                else findPlaces<std::uint32_t, 4>(data, places, test, emit);
+                if (unaligned) findPlaces<std::uint32_t, 1>(data, places, test, report);
+                else findPlaces<std::uint32_t, 4>(data, places, test, report);
             }
     }
 }
@@ -295,6 +295,20 @@ std::string endedMessage(std::uint32_t processId) {
     return "process " + std::to_string(processId) +
            " has ended since the scan began (or its ID now belongs to another program): start a new scan of "
            "the running game";
+}
+
+std::string hexAddress(std::uint64_t address) {
+    static const char* const kDigits = "0123456789abcdef";
+    std::string text;
+    do {
+        text.insert(text.begin(), kDigits[address % 16]);
+        address /= 16;
+    } while (address != 0);
+    return "0x" + text;
+}
+
+std::string candidateCount(std::uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " candidate" : " candidates");
 }
 
 std::string unreadableProcessMessage(std::uint32_t processId, const AccessFacts& facts) {
@@ -688,6 +702,21 @@ ScanOutcome MemoryScanner::nextScan(Scan& scan, NextCondition condition, std::st
     }
     scan.candidates = std::move(kept);
     return outcome;
+}
+
+std::string MemoryScanner::writeOnce(const Scan& scan, std::uint64_t address, std::string_view valueText) {
+    const std::uint8_t typeCode = scan.candidates.typeCode();
+    if (std::string refusal = valueRefusal(typeCode, valueText); !refusal.empty()) return refusal;
+    if (!scan.candidates.find(address)) {
+        return hexAddress(address) + " is not one of the scan's " + candidateCount(scan.candidates.count());
+    }
+    ScanOutcome outcome;
+    const auto process = openFor(scan.process, outcome);
+    if (!process) return outcome.problem;
+    if (!process->write(address, encodeValue(typeCode, valueText))) {
+        return "writing at " + hexAddress(address) + " failed; the place may no longer be writable";
+    }
+    return {};
 }
 
 std::optional<std::vector<Candidate>> MemoryScanner::currentValues(const Scan& scan, std::size_t most,

@@ -151,6 +151,10 @@ public:
     // condition (`valueText` for Equal only). `scan` is changed only when Done.
     [[nodiscard]] ScanOutcome nextScan(Scan& scan, NextCondition condition, std::string_view valueText);
 
+    // Writes `valueText` (digits, within the type's range) once at the
+    // candidate `address` as the scan's type; empty when written, else why not.
+    [[nodiscard]] std::string writeOnce(const Scan& scan, std::uint64_t address, std::string_view valueText);
+
     // The current values of the first `most` candidates; nothing when the
     // process is no longer the scanned one or cannot be read (`problem` then
     // says why). A place that cannot be read keeps its last value.
@@ -167,6 +171,10 @@ private:
 
 // Message parts shared by the front ends.
 [[nodiscard]] std::string endedMessage(std::uint32_t processId);
+// "0x" and lower-case hexadecimal digits.
+[[nodiscard]] std::string hexAddress(std::uint64_t address);
+// "1 candidate", "2 candidates".
+[[nodiscard]] std::string candidateCount(std::uint64_t count);
 
 template <typename F>
 void CandidateSet::forEach(F&& f) const {
@@ -174,7 +182,7 @@ void CandidateSet::forEach(F&& f) const {
     const std::size_t step = stride();
     for (const CandidateSegment& s : segments_) {
         std::size_t k = 0;
-        const auto emit = [&](std::uint64_t address) {
+        const auto visit = [&](std::uint64_t address) {
             std::uint32_t raw = uniform_.value_or(0);
             if (!uniform_) {
                 raw = 0;
@@ -184,12 +192,12 @@ void CandidateSet::forEach(F&& f) const {
             ++k;
         };
         if (!s.dense) {
-            for (std::uint32_t offset : s.offsets) emit(s.base + offset);
+            for (std::uint32_t offset : s.offsets) visit(s.base + offset);
         } else {
             for (std::size_t word = 0; word < s.bits.size(); ++word) {
                 for (std::uint64_t bits = s.bits[word]; bits != 0; bits &= bits - 1) {
                     const auto bit = static_cast<std::uint64_t>(std::countr_zero(bits));
-                    emit(s.base + (word * 64 + bit) * step);
+                    visit(s.base + (word * 64 + bit) * step);
                 }
             }
         }

@@ -64,6 +64,8 @@ public:
     // The menu that holds the About item (the banner's context menu).
     [[nodiscard]] QMenu* aboutMenu() const { return aboutMenu_; }
     [[nodiscard]] QAction* aboutAction() const { return aboutAction_; }
+    // "Find…" in the banner's menu, in process mode only (else null).
+    [[nodiscard]] QAction* findAction() const { return findAction_; }
 
     // The open-file dialog of OPEN in file mode: one filter for every file.
     static void prepareOpenDialog(QFileDialog& dialog);
@@ -89,6 +91,7 @@ private:
     void infoClicked();
     void patchClicked();
     void showAbout();
+    void showFind();
     void rowClicked();
     void editTextChanged();
     void closeWindow(int result);
@@ -97,6 +100,7 @@ private:
 
     ConfigBlock block_;
     TargetMode mode_;
+    ProcessServices& services_;
     Target target_;
     std::unique_ptr<ValueTable> values_;
     QTimer timer_;
@@ -112,6 +116,7 @@ private:
     HoverButton* patch_ = nullptr;
     QMenu* aboutMenu_ = nullptr;
     QAction* aboutAction_ = nullptr;
+    QAction* findAction_ = nullptr;
 
     ModalRunner runModal_;
     FileChooser chooseFile_;
