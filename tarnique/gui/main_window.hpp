@@ -53,6 +53,8 @@ public:
     [[nodiscard]] bool closesAtOnce() const { return closesAtOnce_; }
 
     void setModalRunner(ModalRunner runner) { runModal_ = std::move(runner); }
+    // Chooses a process as a double-click in the process list does.
+    void chooseProcess(std::uint32_t processId) { target_.chooseProcessId(processId); }
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
     [[nodiscard]] HoverButton* button(int id) const;
