@@ -236,6 +236,7 @@ AccessFacts classifyAccess(const LinuxAccessFacts& facts) {
 }
 
 std::vector<MemoryRange> dataRegionsOfMaps(std::string_view mapsText) {
+    constexpr std::uint64_t kLargestDataRegion = std::uint64_t{64} << 30;
     std::vector<MemoryRange> regions;
     while (!mapsText.empty()) {
         const std::size_t eol = mapsText.find('\n');
@@ -255,7 +256,10 @@ std::vector<MemoryRange> dataRegionsOfMaps(std::string_view mapsText) {
         MemoryRange r;
         r.start = std::strtoull(span.c_str(), nullptr, 16);
         r.end = std::strtoull(span.c_str() + dash + 1, nullptr, 16);
-        if (r.end > r.start) regions.push_back(r);
+        // Reservations of terabytes (a sanitizer's shadow memory, a virtual
+        // machine's heap reserve) are address space, not data: reading them
+        // would only make the system map zero pages for all of it.
+        if (r.end > r.start && r.size() <= kLargestDataRegion) regions.push_back(r);
     }
     return regions;
 }

@@ -125,7 +125,8 @@ struct LinuxAccessFacts {
 
 // The readable and writable mappings in the text of /proc/PID/maps that can
 // hold a program's data: not [vvar], [vvar_vclock] or [vsyscall], not a
-// device's memory (a file under /dev/ other than /dev/zero and /dev/shm/).
+// device's memory (a file under /dev/ other than /dev/zero and /dev/shm/),
+// and not a mapping over 64 GiB (a reservation of address space).
 [[nodiscard]] std::vector<MemoryRange> dataRegionsOfMaps(std::string_view mapsText);
 
 // This platform's services.

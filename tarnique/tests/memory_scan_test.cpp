@@ -354,6 +354,8 @@ TEST(TarniqueProcessAccess, DataRegionsAreTheWritableMappingsThatCanHoldData) {
         "7f0000500000-7f0000600000 r--p 00000000 08:02 1 /usr/lib/libc.so.6\n"
         "7f0000600000-7f0000700000 ---p 00000000 00:00 0\n"
         "7ffd00000000-7ffd00021000 rw-p 00000000 00:00 0 [stack]\n"
+        "10007fff8000-7fff8000 rw-p 00000000 00:00 0\n"  // an end before its start
+        "02008fff7000-10007fff8000 rw-p 00000000 00:00 0\n"
         "7ffd00100000-7ffd00104000 r--p 00000000 00:00 0 [vvar]\n"
         "ffffffffff600000-ffffffffff601000 --xp 00000000 00:00 0 [vsyscall]\n";
     EXPECT_EQ(dataRegionsOfMaps(maps), (std::vector<MemoryRange>{{0x651000, 0x652000},
