@@ -79,12 +79,14 @@ void BM_ReadRegionsAlone(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));
 }
 
-// First scan for the planted number as type `code`, aligned unless asked.
+// First scan as type `code`, aligned unless asked, for the planted number
+// (1,000,000 matches) or for 7, which the 512 MiB hold nowhere as a whole
+// number of 2 or 4 bytes (one byte of the planted number is 7).
 void BM_FirstScan(benchmark::State& state) {
     Filled& f = filled();
     const auto code = static_cast<std::uint8_t>(state.range(0));
     const bool unaligned = state.range(1) != 0;
-    const char* value = code == 5 || code == 6 ? "123456789" : "7";
+    const char* value = state.range(2) != 0 ? "123456789" : "7";
     MemoryScanner scanner(*f.services);
     Scan scan;
     ScanOutcome outcome;
@@ -149,14 +151,16 @@ void BM_NextScan(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReadRegionsAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
-// Type codes: 2 one byte, 4 two bytes, 5 four bytes, 6 float; then unaligned.
+// Type codes: 2 one byte, 4 two bytes, 5 four bytes, 6 float.
 BENCHMARK(BM_FirstScan)
-    ->ArgNames({"type", "unaligned"})
-    ->Args({5, 0})
-    ->Args({6, 0})
-    ->Args({4, 0})
-    ->Args({2, 0})
-    ->Args({5, 1})
+    ->ArgNames({"type", "unaligned", "planted"})
+    ->Args({5, 0, 0})
+    ->Args({5, 0, 1})
+    ->Args({4, 0, 0})
+    ->Args({6, 0, 0})
+    ->Args({2, 0, 0})
+    ->Args({5, 1, 0})
+    ->Args({5, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_ReadCandidatePagesAlone)->Unit(benchmark::kMillisecond)->UseRealTime();

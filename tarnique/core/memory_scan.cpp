@@ -97,13 +97,13 @@ bool anyMayMatch(const std::uint8_t* data, std::size_t from, const Test& test) {
 }
 
 // Calls report(place, raw) for each of `places` places, `Stride` bytes apart
-// from `data`, whose Word passes the test. Blocks of 256 places, and within
+// from `data`, whose Word passes the test. Blocks of 128 places, and within
 // a block that may match its eighths, are first checked with the cheap
 // test, so memory without a match costs little more than its reading.
 template <typename Word, std::size_t Stride, typename Test, typename Emit>
 void findPlaces(const std::uint8_t* data, std::size_t places, const Test& test, Emit&& report) {
-    constexpr std::size_t kBlock = 256;
-    constexpr std::size_t kEighth = 32;
+    constexpr std::size_t kBlock = 128;
+    constexpr std::size_t kEighth = kBlock / 8;
     const auto exactly = [&](std::size_t from, std::size_t to) {
         for (std::size_t p = from; p < to; ++p) {
             const Word x = loadAt<Word, Stride>(data, p);
