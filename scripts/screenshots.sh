@@ -21,6 +21,11 @@ if [ -x "$build/tarnique/tarnique-cli" ] && [ -f "$root/docs/tarnique-example.de
   "$build/tarnique/tarnique-cli" pack "$root/docs/tarnique-example.def" "$tmp/example.blk"
   shoot tarnique --block "$tmp/example.blk"
 fi
+if [ -x "$build/tarnique/tarnique" ] && command -v python3 >/dev/null; then
+  # The scan walk-through: the Find window and the configured copy it led to.
+  BUILD_DIR="$build" bash "$root/scripts/tarnique-walkthrough.sh" >/dev/null 2>&1
+  echo "docs/tarnique-find.png docs/tarnique-gold.png"
+fi
 if [ -x "$build/velmora/velmora" ]; then
   # Velmora on a demo folder, with settings and a single-instance guard of
   # its own, so that neither the user's settings nor a running copy matter:
