@@ -69,6 +69,27 @@ std::string playerListLine(const PlayerResult& entry, int formatNo) {
 
 std::string teamListLine(const TeamResult& entry) { return entry.FullName; }
 
+std::vector<std::uint32_t> sortedListOrder(std::size_t count, const ListLineOf& lineOf) {
+    std::vector<std::string> keys;
+    keys.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) keys.push_back(upperCaseAscii(lineOf(i)));
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    return order;
+}
+
+std::vector<std::uint32_t> filteredListOrder(const std::vector<std::uint32_t>& order, std::string_view filter,
+                                             const ListLineOf& lineOf) {
+    const std::vector<std::string> words = splitSearchText(filter);
+    const bool anyWord = std::any_of(words.begin(), words.end(), [](const std::string& w) { return !w.empty(); });
+    if (!anyWord) return order;
+    std::vector<std::uint32_t> kept;
+    for (const std::uint32_t entry : order)
+        if (matchesWords(lineOf(entry), words)) kept.push_back(entry);
+    return kept;
+}
+
 namespace {
 
 // a-z to A-Z, every other byte as it is.

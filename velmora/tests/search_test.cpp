@@ -195,3 +195,25 @@ TEST_F(SearchTest, SelectingAResultShowsItInItsEditor) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(ResultListOrder, ListsSortByLineWithoutCaseKeepingSearchOrderForEqualLinesAndFilterByWords) {
+    const std::vector<std::string> lines = {"smith, b", "Jones, A", "SMITH, B", "ayala, z", "Smithers, C"};
+    const auto lineOf = [&lines](std::size_t i) { return lines[i]; };
+    const std::vector<std::uint32_t> order = sortedListOrder(lines.size(), lineOf);
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{3, 1, 0, 2, 4}));
+    struct Case {
+        const char* Filter;
+        std::vector<std::uint32_t> Kept;
+    };
+    for (const Case& c : {Case{"", order}, Case{" , ", order}, Case{"smith", {0, 2, 4}}, Case{"jones,AYA", {3, 1}},
+                          Case{"nobody", {}}}) {
+        SCOPED_TRACE(c.Filter);
+        EXPECT_EQ(filteredListOrder(order, c.Filter, lineOf), c.Kept);
+    }
+}
+
+}  // namespace
+}  // namespace velmora
