@@ -7,8 +7,10 @@
 // pages 5 and 6 edit the player and the team shown.
 //
 // Page flow (every change is made by a button):
-//   1 -Setup-> 2 -Cancel-> 1;  1 -Open-> 3 -Cancel (Esc)-> 1;
-//   3 -slot loaded-> 5 when DefaultPage is 0, else 6;  EXIT closes from any page.
+//   1 -Setup-> 2 -Save (folder accepted) or Cancel-> 1;  1 -Open-> 3 -Cancel (Esc)-> 1;
+//   3 -slot loaded-> 5 when DefaultPage is 0, else 6;  5, 6 -Search...-> 4;
+//   4 -Select-> 5 or 6, -Cancel-> the editor it came from;  6 -recruit-> 7 -Done-> 6;
+//   EXIT closes from any page.
 
 #include <QMessageBox>
 #include <QString>
@@ -39,6 +41,9 @@ namespace velmora {
 class OpenPageProgress;
 class TCellPopupMenu;
 class TPlayerPage;
+class TRecruitPage;
+class TSearchPage;
+class TSetupPage;
 class TExtendedButton;
 class TExtendedLabel;
 class TExtLabel;
@@ -112,6 +117,10 @@ public:
     [[nodiscard]] TTeamPage* teamPage() const { return teamPage_; }
     // The player page's controls and buttons.
     [[nodiscard]] TPlayerPage& playerPage() const { return *playerPage_; }
+    // The setup, search and recruitment pages (2, 4, 7).
+    [[nodiscard]] TSetupPage& setupPage() const { return *setupPage_; }
+    [[nodiscard]] TSearchPage& searchPage() const { return *searchPage_; }
+    [[nodiscard]] TRecruitPage& recruitPage() const { return *recruitPage_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -139,7 +148,6 @@ private:
     void bnSetupClick();
     void bnOpenClick();
     void bnOpenCancelClick();
-    void bnSetupCancelClick();
     void bnExitClick();
     void slotButtonClick(int slot);
 
@@ -167,8 +175,10 @@ private:
     QPlainTextEdit* mmNotes = nullptr;
     TExtendedButton* bnSetup = nullptr;
     TExtendedButton* bnOpen = nullptr;
-    // Page 2
-    TExtendedButton* bnSetupCancel = nullptr;
+    // Pages 2, 4 and 7
+    TSetupPage* setupPage_ = nullptr;
+    TSearchPage* searchPage_ = nullptr;
+    TRecruitPage* recruitPage_ = nullptr;
     // Page 3
     TExtLabel* lbOpenProgressText = nullptr;
     QProgressBar* pbOpenPlProgress = nullptr;
