@@ -70,12 +70,42 @@ std::string playerListLine(const PlayerResult& entry, int formatNo) {
 std::string teamListLine(const TeamResult& entry) { return entry.FullName; }
 
 std::vector<std::uint32_t> sortedListOrder(std::size_t count, const ListLineOf& lineOf) {
-    std::vector<std::string> keys;
-    keys.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) keys.push_back(upperCaseAscii(lineOf(i)));
+    // The first eight letters of each line (upper-cased, zero after its
+    // end) order the entries by a byte-wise radix sort, which keeps equal
+    // prefixes in search order; entries that share a prefix, few as a rule,
+    // are then ordered by their whole lines.
+    constexpr std::size_t kPrefix = 8;
+    std::vector<std::string> lines(count);
+    std::vector<std::uint64_t> prefixes(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        lines[i] = lineOf(i);
+        upperCaseAsciiInPlace(lines[i]);
+        std::uint64_t prefix = 0;
+        for (std::size_t k = 0; k < kPrefix; ++k)
+            prefix = (prefix << 8) | (k < lines[i].size() ? static_cast<unsigned char>(lines[i][k]) : 0u);
+        prefixes[i] = prefix;
+    }
     std::vector<std::uint32_t> order(count);
     for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    std::vector<std::uint32_t> sorted(count);
+    for (std::size_t shift = 0; shift < 8 * kPrefix; shift += 8) {
+        std::array<std::size_t, 257> starts{};
+        for (const std::uint32_t e : order) ++starts[((prefixes[e] >> shift) & 0xFF) + 1];
+        // A byte that all entries share leaves the order as it is.
+        if (std::find(starts.begin(), starts.end(), count) != starts.end()) continue;
+        for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+        for (const std::uint32_t e : order) sorted[starts[(prefixes[e] >> shift) & 0xFF]++] = e;
+        order.swap(sorted);
+    }
+    for (std::size_t from = 0; from < count;) {
+        std::size_t to = from + 1;
+        while (to < count && prefixes[order[to]] == prefixes[order[from]]) ++to;
+        if (to - from > 1)
+            std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(from),
+                             order.begin() + static_cast<std::ptrdiff_t>(to),
+                             [&lines](std::uint32_t a, std::uint32_t b) { return lines[a] < lines[b]; });
+        from = to;
+    }
     return order;
 }
 

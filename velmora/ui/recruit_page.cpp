@@ -73,6 +73,7 @@ void TRecruitPage::recruit(std::int32_t playerNo) {
     if (playerNo < 1 || session_.CurrentTeamNo < 1) return;
     const auto player = static_cast<std::uint16_t>(playerNo - 1);
     const auto team = static_cast<std::uint16_t>(session_.CurrentTeamNo - 1);
+    lastPaint_ = Clock::now();
     try {
         outcome_ = recruitPlayer(session_, player, team, ask_, *this);
     } catch (...) {
@@ -97,7 +98,7 @@ void TRecruitPage::pageShown(const std::array<bool, kRecruitLineCount>& enabled)
     }
     bnDataProcDone->setEnabled(false);
     if (showPage_) showPage_(7);
-    page_->repaint();
+    paintWhenDue();
 }
 
 void TRecruitPage::line(RecruitLine which, LineEvent event) {
@@ -110,16 +111,12 @@ void TRecruitPage::line(RecruitLine which, LineEvent event) {
     case LineEvent::Succeeded:
         setLineWeight(text, false);
         lbDataProcCheckLine[i]->show();
-        lbDataProcCheckLine[i]->repaint();
         break;
     case LineEvent::Failed:
         // A line ticked before turns red when a later failure put its records back.
         setLineWeight(text, false);
         setLineRed(text, true);
-        if (lbDataProcCheckLine[i]->isVisible()) {
-            lbDataProcCheckLine[i]->hide();
-            page_->repaint(lbDataProcCheckLine[i]->geometry());
-        }
+        lbDataProcCheckLine[i]->hide();
         break;
     case LineEvent::Disabled:
         // A step that was running when the recruitment stopped did not run.
@@ -127,7 +124,7 @@ void TRecruitPage::line(RecruitLine which, LineEvent event) {
         text->setEnabled(false);
         break;
     }
-    text->repaint();
+    paintWhenDue();
 }
 
 void TRecruitPage::dictionaryProgress(ProgressCode code, std::int64_t value) {
@@ -142,7 +139,18 @@ void TRecruitPage::dictionaryProgress(ProgressCode code, std::int64_t value) {
 
 void TRecruitPage::done() {
     bnDataProcDone->setEnabled(true);
-    bnDataProcDone->repaint();
+    paintWhenDue();
+}
+
+void TRecruitPage::paintWhenDue() {
+    // Nothing else is processed while the steps run, so the page is painted
+    // here; not more than once a frame, since a state drawn and overdrawn
+    // within one frame of the screen is never seen. A recruitment quicker
+    // than a frame is painted once, by the event loop, when it ends.
+    const Clock::time_point now = Clock::now();
+    if (now - lastPaint_ < kFrame) return;
+    page_->repaint();
+    lastPaint_ = now;
 }
 
 void TRecruitPage::setLineWeight(QLabel* label, bool bold) {

@@ -2,13 +2,14 @@
 // The recruitment page (tsVelmPage7): the five processing lines with their
 // check marks, the dictionary's bar on line 1, and Done. The core's
 // recruitPlayer drives it step by step (RecruitObserver); the page only
-// draws what each step reports, painting each change at once since nothing
-// else is processed while the steps run.
+// draws what each step reports, and paints it while the steps run at most
+// once a frame of the screen, since nothing else is processed meanwhile.
 
 #include <QObject>
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +61,9 @@ public:
     void done() override;
 
 private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kFrame{16};
+    void paintWhenDue();
     void setLineWeight(QLabel* label, bool bold);
     void setLineRed(QLabel* label, bool red);
 
@@ -70,6 +74,7 @@ private:
     std::function<void()> teamReread_;
     std::unique_ptr<FramedBar> bar_;
     RecruitOutcome outcome_;
+    Clock::time_point lastPaint_;
 };
 
 }  // namespace velmora

@@ -206,8 +206,9 @@ void TSearchPage::search(Group& group, ResultList<Entry>& results, Run run) {
     const std::optional<std::size_t> selected = selectedEntry(group);
     bool found = false;
     {
-        player.Box->repaint();
-        team.Box->repaint();
+        // What the query box left is painted before the search holds the
+        // window; nothing the user does is taken in meanwhile.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         const Busy busy(bnSearchCancel);
         if (group.Clear->isChecked()) results.clear();
         Progress progress(*this);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/ui/offscreen_benchmarks.hpp"
 #include "model/demo_folder.hpp"
 #include "model/session.hpp"
 #include "platform/qsettings_store.hpp"
@@ -83,14 +84,4 @@ BENCHMARK(BM_OpenSlotWithoutAWindow)->Unit(benchmark::kMillisecond)->UseRealTime
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    testsupport::TempDir config;
-    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return velmora::bench::runOffscreenBenchmarks(argc, argv); }
