@@ -61,6 +61,13 @@ std::string resolveFolderCase(std::string_view folder) {
 
 std::string setupFolder(std::string_view editText) { return normaliseFolder(resolveFolderCase(editText)); }
 
+std::string droppedFolder(std::string_view path) {
+    std::error_code error;
+    const std::filesystem::path dropped(path);
+    if (std::filesystem::is_directory(dropped, error)) return normaliseFolder(path);
+    return normaliseFolder(dropped.parent_path().string());
+}
+
 SetupChoice setupChoiceOf(const TSettings& settings) {
     SetupChoice choice;
     choice.Folder = settings.GamePath;

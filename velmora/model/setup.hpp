@@ -34,6 +34,10 @@ inline constexpr std::size_t kRecentFolderCount = 5;
 // ending in the separator.
 [[nodiscard]] std::string setupFolder(std::string_view editText);
 
+// The folder a path dropped on the window names: the path itself when it
+// is a folder, else the folder that holds it; ending in the separator.
+[[nodiscard]] std::string droppedFolder(std::string_view path);
+
 // What the setup page holds: the options in the order of setupOptions().
 struct SetupChoice {
     std::string Folder;

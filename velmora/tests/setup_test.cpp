@@ -39,6 +39,10 @@ TEST(SetupFolder, ALowerCaseTextFindsTheFolderWhateverItsCase) {
         SCOPED_TRACE(c.Typed);
         EXPECT_EQ(setupFolder(base + c.Typed), root + c.Expected);
     }
+    // A folder dropped on the window, or any file inside it.
+    EXPECT_EQ(droppedFolder(root + "/Games"), root + "/Games/");
+    testsupport::writeFile(dir.path() / "Games" / "CM2E16.EXE", {});
+    EXPECT_EQ(droppedFolder(root + "/Games/CM2E16.EXE"), root + "/Games/");
     // The edit shows lower case only.
     EXPECT_EQ(setupEditText("/Games/CM2 Enhanced/"), "/games/cm2 enhanced/");
 }

@@ -19,11 +19,13 @@
 #include "controls/ext_panel.hpp"
 #include "controls/extended_button.hpp"
 #include "controls/extended_label.hpp"
+#include "model/message_text.hpp"
 #include "model/player_model.hpp"
 #include "records/text_encoding.hpp"
 #include "ui/artwork.hpp"
 #include "ui/cell_popup_menu.hpp"
 #include "ui/page_controls.hpp"
+#include "ui/folder_drop.hpp"
 #include "ui/player_page.hpp"
 #include "ui/recruit_page.hpp"
 #include "ui/search_page.hpp"
@@ -322,6 +324,15 @@ void TVelmMain::buildPage2() {
     });
     setupPage_->setPageShower([this](int page) { showPage(page); });
     connect(this, &TVelmMain::folderChecked, setupPage_, &TSetupPage::folderChecked);
+    // A game folder dropped on the window before a slot is opened is the
+    // folder of this run; only the setup page's Save stores a folder.
+    new FolderDrop(this, [this] { return session_.CurrentSlot == 0; }, [this](const std::string& folder) {
+        if (isGameFolder(folder)) {
+            checkFolder(folder);
+        } else {
+            showMessage(QMessageBox::Warning, kInvalidFolderTitle, fillText(kInvalidFolderText, kInvalidFolderDetail));
+        }
+    });
 }
 
 void TVelmMain::buildPage3() {

@@ -1,8 +1,8 @@
 // The setup page on the offscreen platform: Save with a game folder typed
 // in lower case and without its separator (stored with the switches, the
 // name format and the recent folders), Save with a folder that is not one
-// (the warning, nothing stored, Open disabled), Cancel, and the folder tree
-// feeding the edit.
+// (the warning, nothing stored, Open disabled), Cancel, the folder tree
+// feeding the edit, and a game folder dropped on the window.
 
 #include "ui/setup_page.hpp"
 
@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QTest>
 #include <QTreeView>
 
@@ -165,6 +167,34 @@ TEST_F(SetupPageTest, CancelStoresNothingAndTheFolderTreeFeedsTheEdit) {
     const TSettings s = stored();
     EXPECT_EQ(s.GamePath, ".");
     EXPECT_TRUE(s.flag(SetupFlag::ConfirmRecruitment));
+}
+
+TEST_F(SetupPageTest, AFileDroppedFromAGameFolderMakesItTheFolderOfThisRunOnly) {
+    const auto drop = [this](const fs::path& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path.string()))});
+        const QPoint at(window_->width() / 2, window_->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window_.get(), &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window_.get(), &dropped);
+        return enter.isAccepted() && dropped.isAccepted();
+    };
+    // A folder that is not a game folder: the warning, nothing changes.
+    EXPECT_TRUE(drop(scratch_.path()));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].Title, QStringLiteral("Invalid Folder"));
+    EXPECT_FALSE(button("bnOpen")->isEnabled());
+    // A file of the game folder: Open and the slot buttons follow it.
+    EXPECT_TRUE(drop(game_ / "GAMESS16.IDX"));
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(button("bnOpen")->isEnabled());
+    EXPECT_EQ(window_->gameFolder().GamePath, game_.string() + "/");
+    // Once a slot is open, drops are refused.
+    ASSERT_TRUE(window_->openSlot(1));
+    EXPECT_FALSE(drop(scratch_.path()));
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(stored().GamePath, ".");
 }
 
 }  // namespace
