@@ -24,19 +24,22 @@ fi
 if [ -x "$build/velmora/velmora" ]; then
   # Velmora on a demo folder, with settings and a single-instance guard of
   # its own, so that neither the user's settings nor a running copy matter:
-  # page 1 as it starts, the Open page after slot 1 was opened, and the
-  # player page of that slot.
+  # every page of the window, the search page after a search and the
+  # recruitment page after a recruitment (which writes the demo's files).
   tmp2="$(mktemp -d)"
   mkdir -m 700 "$tmp2/run"
   "$build/velmora/velmora-cli" demo "$tmp2/game" >/dev/null
-  VELMORA_SETTINGS="$tmp2/settings.ini" XDG_RUNTIME_DIR="$tmp2/run" \
-    "$build/velmora/velmora" --game "$tmp2/game" --screenshot "$root/docs/velmora-page1.png"
-  echo "docs/velmora-page1.png"
-  VELMORA_SETTINGS="$tmp2/settings.ini" XDG_RUNTIME_DIR="$tmp2/run" \
-    "$build/velmora/velmora" --game "$tmp2/game" --slot 1 --page 3 --screenshot "$root/docs/velmora-page3.png"
-  echo "docs/velmora-page3.png"
-  VELMORA_SETTINGS="$tmp2/settings.ini" XDG_RUNTIME_DIR="$tmp2/run" \
-    "$build/velmora/velmora" --game "$tmp2/game" --slot 1 --page 5 --screenshot "$root/docs/velmora-page5.png"
-  echo "docs/velmora-page5.png"
+  velmora() {  # picture name, arguments...
+    local name="$1"; shift
+    VELMORA_SETTINGS="$tmp2/settings.ini" XDG_RUNTIME_DIR="$tmp2/run" \
+      "$build/velmora/velmora" --game "$tmp2/game" "$@" --screenshot "$root/docs/velmora-$name.png"
+    echo "docs/velmora-$name.png"
+  }
+  velmora page1
+  velmora page2 --page 2
+  velmora page3 --slot 1 --page 3
+  velmora page4 --slot 1 --page 4 --search "ash, united"
+  velmora page5 --slot 1 --page 5
+  velmora page7 --slot 1 --team 12 --recruit 1
   rm -rf "$tmp2"
 fi

@@ -68,9 +68,9 @@ std::string droppedFolder(std::string_view path) {
     return normaliseFolder(dropped.parent_path().string());
 }
 
-SetupChoice setupChoiceOf(const TSettings& settings) {
+SetupChoice setupChoiceOf(const TSettings& settings, std::string_view folderInUse) {
     SetupChoice choice;
-    choice.Folder = settings.GamePath;
+    choice.Folder = folderInUse.empty() ? settings.GamePath : std::string(folderInUse);
     choice.FormatName = settings.FormatName;
     const auto options = setupOptions();
     for (std::size_t i = 0; i < kSetupOptionCount && i < options.size(); ++i)

@@ -46,8 +46,10 @@ struct SetupChoice {
     friend bool operator==(const SetupChoice&, const SetupChoice&) = default;
 };
 
-// The page's controls as the settings fill them on entering it.
-[[nodiscard]] SetupChoice setupChoiceOf(const TSettings& settings);
+// The page's controls as the settings fill them on entering it. The folder
+// is the one accepted for this run (`folderInUse`: given on the command
+// line or dropped on the window) when there is one, else the stored one.
+[[nodiscard]] SetupChoice setupChoiceOf(const TSettings& settings, std::string_view folderInUse = {});
 
 // Makes a choice whose folder was accepted the settings: the folder, the
 // name format (limited to 0..6), the eight options, and the folder first

@@ -53,6 +53,7 @@ TEST(SetupChoice, AnAcceptedChoiceBecomesTheSettingsAndIsStoredWithTheRecentFold
     ASSERT_TRUE(loadSettings(store, s).Ok);
     SetupChoice choice = setupChoiceOf(s);
     EXPECT_EQ(choice.Folder, ".");
+    EXPECT_EQ(setupChoiceOf(s, "/run/only/").Folder, "/run/only/");
     // The options in page order (&1 .. &8) with their defaults.
     EXPECT_EQ(choice.Options, (std::array<bool, 8>{false, false, true, true, true, true, false, true}));
 

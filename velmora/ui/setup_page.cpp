@@ -131,7 +131,7 @@ TSetupPage::TSetupPage(TSettings& settings, SettingsStore& store, QWidget* page,
 }
 
 void TSetupPage::enter() {
-    const SetupChoice stored = setupChoiceOf(settings_);
+    const SetupChoice stored = setupChoiceOf(settings_, folderInUse_);
     const QString folder = fromStd(stored.Folder);
     // A stored folder that does not exist leaves the tree where it was.
     if (QDir(folder).exists()) showFolderInTree(folder);
@@ -174,6 +174,7 @@ void TSetupPage::bnSetupCancelClick() {
 
 void TSetupPage::folderChecked(bool valid, const QString& folder) {
     gbSetupFolderPath->setEnabled(true);
+    folderInUse_ = valid ? folder.toStdString() : std::string();
     if (valid) {
         edSetupFolderPath->setText(editText(folder));
         showFolderInTree(folder);

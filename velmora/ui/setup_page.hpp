@@ -46,7 +46,8 @@ public:
     // Brings page 1..7 of the window to the front.
     void setPageShower(std::function<void(int)> shower) { showPage_ = std::move(shower); }
 
-    // bnSetupClick: fills the controls from the settings (the caller shows the page).
+    // bnSetupClick: fills the controls from the settings, the folder from
+    // the one in use when one was accepted (the caller shows the page).
     void enter();
     void bnSetupSaveClick();
     void bnSetupCancelClick();
@@ -79,6 +80,7 @@ private:
     MessageShower showMessage_;
     std::function<void(int)> showPage_;
     SettingsResult lastSave_;
+    std::string folderInUse_;  // the game folder accepted for this run
     QFileSystemModel* folders_ = nullptr;
     QGroupBox* gbSetupFolderPath = nullptr;
 };

@@ -44,6 +44,13 @@ TEST(ProgramOptions, AreReadOrRefusedWithAReason) {
         {{"--screenshot", "a.png", "--page", "8"}, false, {}, {}, {}, {}},
         {{"--game"}, false, {}, {}, {}, {}},
         {{"slots"}, false, {}, {}, {}, {}},
+        // Staging a picture: a team goes with a slot, a search and a
+        // recruitment with a slot and a picture.
+        {{"--slot", "1", "--team", "9", "--screenshot", "a.png", "--search", "x", "--recruit", "2"}, true, {}, 1,
+         "a.png", {}},
+        {{"--team", "9"}, false, {}, {}, {}, {}},
+        {{"--slot", "1", "--search", "x"}, false, {}, {}, {}, {}},
+        {{"--slot", "1", "--screenshot", "a.png", "--recruit", "17"}, false, {}, {}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Arguments.join(' ').toStdString());
