@@ -82,10 +82,12 @@ void TRecruitPage::recruit(std::int32_t playerNo) {
         bnDataProcDone->setEnabled(true);
         throw;
     }
-    if (outcome_.TeamShown && teamReread_) teamReread_();
 }
 
 void TRecruitPage::bnDataProcDoneClick() {
+    // The team page shows the team as the recruitment left it stored; it is
+    // filled as it comes to the front, since it is hidden until then.
+    if (outcome_.TeamShown && teamReread_) teamReread_();
     if (showPage_) showPage_(6);
 }
 
@@ -163,6 +165,7 @@ void TRecruitPage::setLineWeight(QLabel* label, bool bold) {
 void TRecruitPage::setLineRed(QLabel* label, bool red) {
     QPalette colours = label->palette();
     const QColor wanted = red ? QColor(255, 0, 0) : page_->palette().color(QPalette::WindowText);
+    if (colours.color(QPalette::Active, QPalette::WindowText) == wanted) return;
     colours.setColor(QPalette::Active, QPalette::WindowText, wanted);
     colours.setColor(QPalette::Inactive, QPalette::WindowText, wanted);
     label->setPalette(colours);

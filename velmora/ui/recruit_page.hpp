@@ -37,7 +37,8 @@ public:
     void setAsk(RecruitAsk ask) { ask_ = std::move(ask); }
     // Brings page 1..7 to the front.
     void setPageShower(std::function<void(int)> shower) { showPage_ = std::move(shower); }
-    // Called once the team was read again: the team page shows it.
+    // Called by Done when the team was read again at the end: the team
+    // page shows it.
     void setTeamReread(std::function<void()> reread) { teamReread_ = std::move(reread); }
 
     // showRecruitment: recruits player `playerNo` (1-based) into the current

@@ -143,6 +143,21 @@ void BM_RecruitThroughTheRecruitmentPage(benchmark::State& state) {
 }
 BENCHMARK(BM_RecruitThroughTheRecruitmentPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What any recruitment costs the window beside its steps: the recruitment
+// page brought to the front from the team page and painted.
+void BM_RecruitmentPageShownOnly(benchmark::State& state) {
+    BigWindow& w = big();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.window->showPage(6);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        w.window->showPage(7);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_RecruitmentPageShownOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_RecruitCoreAlone(benchmark::State& state) {
     BigWindow& w = big();
     RecruitObserver quiet;
