@@ -3,8 +3,11 @@
 // bordered page control of seven pages without tabs and the EXIT button.
 // The window owns the run state (settings, game folder, one Session) and
 // draws what the core decides: page 1 greets and leads to the setup and
-// open pages, page 3 opens one of the seven slots with visible progress,
-// pages 5 and 6 edit the player and the team shown.
+// open pages, page 2 sets up the game folder and the options, page 3 opens
+// one of the seven slots with visible progress, page 4 searches players and
+// teams, pages 5 and 6 edit the player and the team shown, and page 7 shows
+// a recruitment's steps. Each page lives in its own class (ui/*_page.hpp);
+// the window builds them and leads from one to the next.
 //
 // Page flow (every change is made by a button):
 //   1 -Setup-> 2 -Save (folder accepted) or Cancel-> 1;  1 -Open-> 3 -Cancel (Esc)-> 1;
