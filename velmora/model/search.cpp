@@ -73,17 +73,22 @@ std::vector<std::uint32_t> sortedListOrder(std::size_t count, const ListLineOf& 
     // The first eight letters of each line (upper-cased, zero after its
     // end) order the entries by a byte-wise radix sort, which keeps equal
     // prefixes in search order; entries that share a prefix, few as a rule,
-    // are then ordered by their whole lines.
+    // are then ordered by their next eight letters and their whole lines.
     constexpr std::size_t kPrefix = 8;
     std::vector<std::string> lines(count);
     std::vector<std::uint64_t> prefixes(count);
+    std::vector<std::uint64_t> nextLetters(count);  // the eight letters after the prefix
+    const auto letters = [](const std::string& line, std::size_t from) {
+        std::uint64_t value = 0;
+        for (std::size_t k = from; k < from + kPrefix; ++k)
+            value = (value << 8) | (k < line.size() ? static_cast<unsigned char>(line[k]) : 0u);
+        return value;
+    };
     for (std::size_t i = 0; i < count; ++i) {
         lines[i] = lineOf(i);
         upperCaseAsciiInPlace(lines[i]);
-        std::uint64_t prefix = 0;
-        for (std::size_t k = 0; k < kPrefix; ++k)
-            prefix = (prefix << 8) | (k < lines[i].size() ? static_cast<unsigned char>(lines[i][k]) : 0u);
-        prefixes[i] = prefix;
+        prefixes[i] = letters(lines[i], 0);
+        nextLetters[i] = letters(lines[i], kPrefix);
     }
     std::vector<std::uint32_t> order(count);
     for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
@@ -102,8 +107,13 @@ std::vector<std::uint32_t> sortedListOrder(std::size_t count, const ListLineOf& 
         while (to < count && prefixes[order[to]] == prefixes[order[from]]) ++to;
         if (to - from > 1)
             std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(from),
-                             order.begin() + static_cast<std::ptrdiff_t>(to),
-                             [&lines](std::uint32_t a, std::uint32_t b) { return lines[a] < lines[b]; });
+                             order.begin() + static_cast<std::ptrdiff_t>(to), [&](std::uint32_t a, std::uint32_t b) {
+                                 if (nextLetters[a] != nextLetters[b]) return nextLetters[a] < nextLetters[b];
+                                 // Sixteen equal letters: a line that ends there comes first.
+                                 if (lines[a].size() <= 2 * kPrefix || lines[b].size() <= 2 * kPrefix)
+                                     return lines[a].size() < lines[b].size();
+                                 return lines[a] < lines[b];
+                             });
         from = to;
     }
     return order;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "model/search_text.hpp"
 #include "slot_fixture.hpp"
 
 namespace velmora {
@@ -213,6 +215,17 @@ TEST(ResultListOrder, ListsSortByLineWithoutCaseKeepingSearchOrderForEqualLinesA
         SCOPED_TRACE(c.Filter);
         EXPECT_EQ(filteredListOrder(order, c.Filter, lineOf), c.Kept);
     }
+
+    // Long lines that share their first eight or sixteen letters, one the
+    // start of another, and bytes above 0x7F: ordered as whole lines.
+    const std::vector<std::string> longLines = {"Abernathy-Smith, Jonathan", "Abernathy-Smith, Jonas", "abernathy-smith",
+                                                "Abernathy-Smith, J", "Abernathy", "\xC9mile Zola", "Zola, \xC9mile"};
+    std::vector<std::uint32_t> expected(longLines.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return upperCaseAscii(longLines[a]) < upperCaseAscii(longLines[b]);
+    });
+    EXPECT_EQ(sortedListOrder(longLines.size(), [&](std::size_t i) { return longLines[i]; }), expected);
 }
 
 }  // namespace

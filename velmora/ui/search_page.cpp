@@ -180,12 +180,18 @@ TSearchPage::Group TSearchPage::buildGroup(QWidget* page, const QRect& at, bool 
         connect(g.Search, &TExtendedButton::clicked, this, &TSearchPage::bnSearchPlayerClick);
         connect(g.Select, &TExtendedButton::clicked, this, &TSearchPage::bnSearchPlayerSelectClick);
         connect(g.List, &QListView::doubleClicked, this, &TSearchPage::bnSearchPlayerSelectClick);
-        connect(g.Filter, &QLineEdit::textChanged, this, [this] { showFiltered(player); });
+        connect(g.Filter, &QLineEdit::textChanged, this, [this] {
+            showFiltered(player);
+            selectFirstLine(player);
+        });
     } else {
         connect(g.Search, &TExtendedButton::clicked, this, &TSearchPage::bnSearchTeamClick);
         connect(g.Select, &TExtendedButton::clicked, this, &TSearchPage::bnSearchTeamSelectClick);
         connect(g.List, &QListView::doubleClicked, this, &TSearchPage::bnSearchTeamSelectClick);
-        connect(g.Filter, &QLineEdit::textChanged, this, [this] { showFiltered(team); });
+        connect(g.Filter, &QLineEdit::textChanged, this, [this] {
+            showFiltered(team);
+            selectFirstLine(team);
+        });
     }
     enableGroup(g);
     return g;
@@ -227,8 +233,11 @@ void TSearchPage::search(Group& group, ResultList<Entry>& results, Run run) {
             for (int r = 0; r < group.Model->rowCount(); ++r)
                 if (group.Model->entryAt(r) == selected) row = r;
         }
-        if (row < 0 && group.Model->rowCount() > 0) row = 0;
-        if (row >= 0) group.List->setCurrentIndex(group.Model->index(row));
+        if (row >= 0) {
+            group.List->setCurrentIndex(group.Model->index(row));
+        } else {
+            selectFirstLine(group);
+        }
     }
     if (!found) {
         showMessage_(QMessageBox::Information, fromStd(kNotFoundTitle),
@@ -273,6 +282,9 @@ void TSearchPage::showFiltered(Group& group) {
         ListLineOf lineOf = [this](std::size_t i) { return teamListLine(teams_.entries()[i]); };
         group.Model->setOrder(filteredListOrder(teamOrder_, filter, lineOf), lineOf);
     }
+}
+
+void TSearchPage::selectFirstLine(Group& group) {
     if (group.Model->rowCount() > 0) group.List->setCurrentIndex(group.Model->index(0));
 }
 

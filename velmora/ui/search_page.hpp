@@ -107,6 +107,7 @@ private:
     void search(Group& group, ResultList<Entry>& results, Run run);
     void refill(Group& group);
     void showFiltered(Group& group);
+    void selectFirstLine(Group& group);
     void enableGroup(Group& group);
     std::optional<std::size_t> selectedEntry(const Group& group) const;
 
