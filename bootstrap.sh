@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the suite needs to build, test and
 # take screenshots. Quick when everything is already there.
-#   --fuzz  also installs what the fuzz targets need: clang with its libFuzzer
-#           and sanitizer runtimes, and llvm-symbolizer for readable reports.
+#   --fuzz     also installs what the fuzz targets need: clang with its libFuzzer
+#              and sanitizer runtimes, and llvm-symbolizer for readable reports.
+#   --package  also installs the checkers of the Debian package and its
+#              desktop entries (lintian, desktop-file-utils).
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev googletest libgtest-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev googletest libgtest-dev help2man
           libbenchmark-dev libsqlite3-dev xvfb xauth fonts-dejavu-core)
 for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
-    *) echo "usage: bash bootstrap.sh [--fuzz]" >&2; exit 2 ;;
+    --package) packages+=(lintian desktop-file-utils dpkg-dev fakeroot file) ;;
+    *) echo "usage: bash bootstrap.sh [--fuzz] [--package]" >&2; exit 2 ;;
   esac
 done
 

@@ -21,10 +21,21 @@ if(SUITE_SANITIZE OR SUITE_BUILD_FUZZERS)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
-# Warnings on and treated as errors for the project's own code.
+# Warnings on for the project's own code; errors with SUITE_WERROR (the
+# project's scripts and CI turn it on, other builds only see the warnings).
+# GCC 12's -Wrestrict reports overlapping copies inside std::string that
+# cannot happen (e.g. for "P" + std::to_string(i) at -O3), so it is left
+# out there; other compilers keep it.
 function(suite_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
-                         -Wconversion -Wno-sign-conversion -Werror)
+                         -Wconversion -Wno-sign-conversion)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
+  if(SUITE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # suite_core_library(NAME SOURCES...): a static library of plain C++ with the
@@ -44,6 +55,7 @@ function(suite_qt_program name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
   target_link_libraries(${name} PRIVATE Qt6::Widgets)
   suite_warnings(${name})
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
 # suite_qt_library(NAME SOURCES...): the window layer as a library, so the
@@ -52,7 +64,7 @@ function(suite_qt_library name)
   add_library(${name} STATIC ${ARGN})
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC Qt6::Widgets)
+  target_link_libraries(${name} PUBLIC Qt6::Widgets suite_qt_support)
   suite_warnings(${name})
 endfunction()
 
@@ -60,6 +72,7 @@ endfunction()
 function(suite_cli_program name)
   add_executable(${name} ${ARGN})
   suite_warnings(${name})
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
 # suite_gtest(NAME SOURCES... [QT] [LIBS libs...]): a GoogleTest binary whose

@@ -5,6 +5,9 @@
 #               UndefinedBehaviorSanitizer, unoptimised and with assertions
 #               on (it compiles about four times faster than an optimised
 #               instrumented build, and the tests still run in minutes).
+#   --release   builds the programs and their libraries as a user's Release
+#               build would (no tests, no benchmarks) into build-release/
+#               (or $RELEASE_BUILD_DIR), warnings as errors as everywhere.
 # Other arguments go to `cmake --build` (e.g. --target velmora-cli).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,7 +20,13 @@ if [ "${1:-}" = --sanitize ]; then
   # The benchmarks measure speed; an instrumented build has nothing to add.
   type=Debug
   options=(-DSUITE_SANITIZE=ON -DSUITE_BUILD_BENCHMARKS=OFF)
+elif [ "${1:-}" = --release ]; then
+  shift
+  build="${RELEASE_BUILD_DIR:-$root/build-release}"
+  type=Release
+  options=(-DSUITE_BUILD_TESTS=OFF -DSUITE_BUILD_BENCHMARKS=OFF)
 fi
 jobs="${JOBS:-$(nproc)}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${options[@]}" >/dev/null
+# Warnings are errors in the project's own builds.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DSUITE_WERROR=ON "${options[@]}" >/dev/null
 cmake --build "$build" -j "$jobs" "$@"

@@ -62,7 +62,7 @@ bash "$root/bootstrap.sh" --fuzz
 
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_COMPILER=clang++-14 -DSUITE_BUILD_FUZZERS=ON \
+        -DCMAKE_CXX_COMPILER=clang++-14 -DSUITE_BUILD_FUZZERS=ON -DSUITE_WERROR=ON \
         -DSUITE_BUILD_GUI=OFF -DSUITE_BUILD_TESTS=OFF -DSUITE_BUILD_BENCHMARKS=OFF >/dev/null
 fi
 build_targets=()

@@ -24,8 +24,9 @@ fi
 if [ -x "$build/velmora/velmora" ]; then
   # Velmora on a demo folder, with settings and a single-instance guard of
   # its own, so that neither the user's settings nor a running copy matter:
-  # every page of the window, the search page after a search and the
-  # recruitment page after a recruitment (which writes the demo's files).
+  # every page of the window, each tab of the player and team pages, the
+  # search page after a search and the recruitment page after a recruitment
+  # (which writes the demo's files).
   tmp2="$(mktemp -d)"
   mkdir -m 700 "$tmp2/run"
   "$build/velmora/velmora-cli" demo "$tmp2/game" >/dev/null
@@ -38,8 +39,9 @@ if [ -x "$build/velmora/velmora" ]; then
   velmora page1
   velmora page2 --page 2
   velmora page3 --slot 1 --page 3
+  for tab in 1 2 3 4 5 6; do velmora "player-tab$tab" --slot 1 --page 5 --tab "$tab"; done
+  for tab in 1 2 3; do velmora "team-tab$tab" --slot 1 --page 6 --tab "$tab"; done
   velmora page4 --slot 1 --page 4 --search "ash, united"
-  velmora page5 --slot 1 --page 5
   velmora page7 --slot 1 --team 12 --recruit 1
   rm -rf "$tmp2"
 fi

@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include "suite_program_icon.hpp"
+
 namespace brevant {
 
 namespace {
@@ -92,20 +94,13 @@ QFont fitted(QFont font, const QString& text, int width) {
 
 }  // namespace
 
-QIcon programIcon() {
-    QIcon icon;
-    for (int size : {16, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal s = size / 32.0;
+QPixmap drawProgramIcon(int size) {
+    return suite::drawIconSquare(size, [](QPainter& p, qreal s) {
         drawShield(p, QRectF(5 * s, 3 * s, 22 * s, 26 * s));
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
+
+QIcon programIcon() { return suite::iconAtSizes({16, 32, 48}, drawProgramIcon); }
 
 QPixmap mainArtwork(QSize size) {
     QPixmap pixmap(size);

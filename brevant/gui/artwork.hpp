@@ -11,6 +11,8 @@
 namespace brevant {
 
 QIcon programIcon();
+// The same drawing at `size` x `size` pixels (also for the installed icons).
+QPixmap drawProgramIcon(int size);
 // A parchment sheet with a red border and crossed swords above the titles.
 QPixmap mainArtwork(QSize size);
 // The same parchment with a small shield in the lower left corner.

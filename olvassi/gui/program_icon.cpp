@@ -3,19 +3,15 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "suite_program_icon.hpp"
+
 namespace olvassi {
 
-QIcon programIcon() {
-    QIcon icon;
-    for (int size : {16, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal s = size / 32.0;
+QPixmap drawProgramIcon(int size) {
+    return suite::drawIconSquare(size, [](QPainter& p, qreal s) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(40, 40, 48));
-        p.drawRoundedRect(QRectF(0, 0, size, size), 5 * s, 5 * s);
+        p.drawRoundedRect(QRectF(0, 0, 32 * s, 32 * s), 5 * s, 5 * s);
         // Three stacked coins.
         for (int i = 0; i < 3; ++i) {
             const QRectF coin(7 * s, (18 - i * 5) * s, 18 * s, 8 * s);
@@ -32,10 +28,9 @@ QIcon programIcon() {
         font.setPixelSize(static_cast<int>(7 * s) > 0 ? static_cast<int>(7 * s) : 1);
         p.setFont(font);
         p.drawText(QRectF(7 * s, 8 * s, 18 * s, 8 * s), Qt::AlignCenter, QStringLiteral("$"));
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
+
+QIcon programIcon() { return suite::iconAtSizes({16, 32, 48}, drawProgramIcon); }
 
 }  // namespace olvassi

@@ -7,6 +7,8 @@
 #include <QRadialGradient>
 #include <cmath>
 
+#include "suite_program_icon.hpp"
+
 namespace quillet {
 
 namespace {
@@ -128,25 +130,18 @@ QPixmap artwork(QSize size) {
     return pixmap;
 }
 
-QIcon programIcon() {
-    QIcon icon;
-    for (int size : {16, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal s = size / 32.0;
+QPixmap drawProgramIcon(int size) {
+    return suite::drawIconSquare(size, [](QPainter& p, qreal s) {
         p.setPen(Qt::NoPen);
         p.setBrush(kNight);
-        p.drawRoundedRect(QRectF(0, 0, size, size), 5 * s, 5 * s);
+        p.drawRoundedRect(QRectF(0, 0, 32 * s, 32 * s), 5 * s, 5 * s);
         p.setBrush(kAmber);
         p.setPen(QPen(kDarkAmber, s));
         p.drawPath(cogPath(QPointF(15 * s, 17 * s), 11 * s, 9 * s, 4 * s, 10));
         drawQuill(p, QPointF(8 * s, 25 * s), 24 * s, QColor(250, 240, 220));
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
+
+QIcon programIcon() { return suite::iconAtSizes({16, 32, 48}, drawProgramIcon); }
 
 }  // namespace quillet

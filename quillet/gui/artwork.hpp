@@ -13,5 +13,7 @@ QPixmap artwork(QSize size);
 
 // The program's icon: an amber cog with a quill on a dark plate.
 QIcon programIcon();
+// The same drawing at `size` x `size` pixels (also for the installed icons).
+QPixmap drawProgramIcon(int size);
 
 }  // namespace quillet

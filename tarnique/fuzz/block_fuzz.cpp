@@ -67,7 +67,7 @@ private:
 // The Value text of an entry over the target's bytes: zero past their end.
 std::string expectedValue(const Entry& entry, fuzzsupport::Part target, bool wholeOrNothing) {
     std::uint8_t buffer[4] = {0, 0, 0, 0};
-    const std::size_t width = widthOf(entry.typeCode);
+    const std::size_t width = std::min(widthOf(entry.typeCode), sizeof buffer);
     const bool whole = entry.address <= target.size() && target.size() - entry.address >= width;
     if (!wholeOrNothing || whole) {
         for (std::size_t i = 0; i < width; ++i) {

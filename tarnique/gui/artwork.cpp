@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "suite_program_icon.hpp"
+
 namespace tarnique {
 
 namespace {
@@ -184,23 +186,21 @@ QPixmap donePicture() {
     return QPixmap::fromImage(image);
 }
 
-QIcon programIcon() {
-    QIcon icon;
-    for (int size : {16, 32}) {
-        QImage image = marble(size, size, 90, 190, 0.4);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(30, 30, 30), size / 16.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(0.5, 0.5, size - 1, size - 1));
-        QFont font = pixelFont(size * 3 / 4);
-        p.setFont(font);
-        p.setPen(QColor(0, 0, 255));
-        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("T"));
-        p.end();
-        icon.addPixmap(QPixmap::fromImage(image));
-    }
-    return icon;
+QPixmap drawProgramIcon(int size) {
+    QImage image = marble(size, size, 90, 190, 0.4);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(30, 30, 30), size / 16.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(0.5, 0.5, size - 1, size - 1));
+    QFont font = pixelFont(size * 3 / 4);
+    p.setFont(font);
+    p.setPen(QColor(0, 0, 255));
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("T"));
+    p.end();
+    return QPixmap::fromImage(image);
 }
+
+QIcon programIcon() { return suite::iconAtSizes({16, 32}, drawProgramIcon); }
 
 }  // namespace tarnique

@@ -42,5 +42,7 @@ QPixmap donePicture();            // 147: 76 x 24
 
 // The program's icon (resource 128), large and small.
 QIcon programIcon();
+// The same drawing at `size` x `size` pixels (also for the installed icons).
+QPixmap drawProgramIcon(int size);
 
 }  // namespace tarnique

@@ -2,6 +2,7 @@
 // from demo game folders made by the demo generator: whole slots, slots cut
 // short, odd dates and captions, and settings as a first start and a later
 // one store them.
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -53,8 +54,12 @@ int main(int argc, char** argv) {
         Bytes records(transfer.begin() + static_cast<std::ptrdiff_t>(recordsAt),
                       transfer.begin() + static_cast<std::ptrdiff_t>(recordsAt + count * kTransferRecordSize));
         for (const std::uint8_t countLeftOut : {std::uint8_t{0}, std::uint8_t{1}}) {
-            Bytes input{static_cast<std::uint8_t>(count & 0xFFu), static_cast<std::uint8_t>(count >> 8), countLeftOut};
-            input.insert(input.end(), records.begin(), records.end());
+            // The count, the byte left out, then the records.
+            Bytes input(3 + records.size());
+            input[0] = static_cast<std::uint8_t>(count & 0xFFu);
+            input[1] = static_cast<std::uint8_t>(count >> 8);
+            input[2] = countLeftOut;
+            std::copy(records.begin(), records.end(), input.begin() + 3);
             transfers.add(input);
         }
         if (!records.empty()) {

@@ -156,6 +156,7 @@ bool Session::loadPlayer(std::int32_t number) {
     OriginalPlayer = std::move(record);
     normalisePlayer(CurrentPlayer, gameDay());
     PlayerChanged = false;
+    Injury = {};
     return true;
 }
 

@@ -115,6 +115,18 @@ public:
     bool PlayerChanged = false;
     bool TeamChanged = false;
 
+    // The injury made on the condition cell by three typed entries in a row:
+    // 0 arms it, then a condition 1..75 and any non-zero condition give the
+    // two injury values. Cleared whenever a player is shown afresh.
+    struct InjuryEntry {
+        bool Armed = false;
+        int Steps = 0;   // typed entries remembered since it was armed (0 or 1)
+        int First = 0;   // Injury1 to be
+        int Second = 0;  // Injury2 to be
+        friend bool operator==(const InjuryEntry&, const InjuryEntry&) = default;
+    };
+    InjuryEntry Injury;
+
     // The path of a file of the opened slot, e.g. slotFile("PLHIST").
     [[nodiscard]] std::filesystem::path slotFile(std::string_view prefix) const;
     // The game date as the player rules take it.

@@ -15,6 +15,11 @@ constexpr std::int64_t kDayMax = 31;
 constexpr std::int64_t kMonthMax = 12;
 constexpr std::int64_t kLevelMax = kBandCount - 1;
 constexpr std::size_t kPositionsSize = 3;
+constexpr std::int64_t kConditionMax = 100;
+constexpr std::int64_t kInjuryFirstMax = 75;  // the first injury value a typed entry can give
+constexpr std::uint8_t kInjuredFitness = 70;
+constexpr std::uint16_t kFullFitnessScale = 10000;
+constexpr std::int64_t kAppsMax = 50;
 
 // A field of one of the model's tables by name; the names asked for here are
 // fixed, so a missing one is a fault of the program.
@@ -102,6 +107,13 @@ void store(Session& s, const ValueCell& cell, std::int64_t value) {
             // held: there is nothing to store then.
             static_cast<void>(setCurrentBalance(s.CurrentTeam, value));
             return;
+        case CellVariant::Condition:
+            setCondition(player, static_cast<int>(value));
+            return;
+        case CellVariant::Apps:
+        case CellVariant::Rating:
+            writeField(player, cell.Field, value);
+            return;
     }
 }
 
@@ -136,6 +148,80 @@ CellPress pressMoney(Session& s, const ValueCell& cell, const Gesture& gesture, 
     store(s, cell, money.Stored);
     markChanged(s);
     return CellPress{decided, true, std::nullopt, money.Stored, money.Text};
+}
+
+// Copies one field of the player as read back into the current player.
+template <typename T>
+void copyOriginal(Session& s, FieldAt<T> field) {
+    set(s.CurrentPlayer.Data, field, get(s.OriginalPlayer.Data, field));
+}
+
+// The injury made by typed entries: 0 arms it, then a condition 1..75 is
+// remembered first and any non-zero condition second.
+void feedInjuryEntry(Session::InjuryEntry& entry, std::int64_t condition) {
+    if (condition == 0) {
+        if (!entry.Armed) entry = Session::InjuryEntry{true, 0, 0, 0};
+        return;
+    }
+    if (!entry.Armed) return;
+    if (entry.Steps == 0 && condition <= kInjuryFirstMax) {
+        entry.First = static_cast<int>(condition);
+        entry.Steps = 1;
+    } else if (entry.Steps == 1) {
+        entry.Second = static_cast<int>(condition);
+        entry.Steps = 0;
+    }
+}
+
+CellPress pressCondition(Session& s, const ValueCell& cell, const Gesture& gesture, const EntryBox& entry) {
+    const GestureOutcome outcome =
+        applyGesture(gesture, cell.Mask, cellValue(s, cell), cellOriginal(s, cell), cell.Min, cell.Max, entry);
+    if (outcome.Case == GestureCase::Popup) return popupPress(s, cell, outcome.Popup);
+    if (hasBit(gesture.State, Modifier::Alt) && hasBit(gesture.State, Modifier::Double))
+        feedInjuryEntry(s.Injury, outcome.Value);
+    store(s, cell, outcome.Value);
+    if (outcome.Case == GestureCase::Restore) {
+        copyOriginal(s, PlayerField::Fitness);
+        copyOriginal(s, PlayerField::FitnessScale);
+        copyOriginal(s, PlayerField::Injury1);
+        copyOriginal(s, PlayerField::Injury2);
+    }
+    if (s.Injury.Armed && s.Injury.First != 0 && s.Injury.Second != 0) {
+        PlayerData& data = s.CurrentPlayer.Data;
+        set(data, PlayerField::Fitness, kInjuredFitness);
+        set(data, PlayerField::FitnessScale, kFullFitnessScale);
+        set(data, PlayerField::Injury1, static_cast<std::uint16_t>(s.Injury.First));
+        set(data, PlayerField::Injury2, static_cast<std::uint16_t>(s.Injury.Second));
+        s.Injury = {};
+    }
+    markChanged(s);
+    return CellPress{outcome.Case, true, std::nullopt, cellValue(s, cell), cellCaption(s, cell)};
+}
+
+// Apps and RatingTotal of a statistics line: the rule runs on the cell's own
+// field (RatingTotal within 1 .. 10 x Apps), then the line's total follows
+// the appearances.
+CellPress pressStatLine(Session& s, const ValueCell& cell, const Gesture& gesture, const EntryBox& entry) {
+    const auto apps = at(cell.StatLine, StatField::Apps);
+    const auto total = at(cell.StatLine, StatField::RatingTotal);
+    std::int64_t min = cell.Min;
+    std::int64_t max = cell.Max;
+    if (cell.Variant == CellVariant::Rating) {
+        const auto range = ratingTotalRange(get(s.CurrentPlayer.Data, apps));
+        min = range.first;
+        max = range.second;
+    }
+    const GestureOutcome outcome =
+        applyGesture(gesture, cell.Mask, cellValue(s, cell), cellOriginal(s, cell), min, max, entry);
+    if (outcome.Case == GestureCase::Popup) return popupPress(s, cell, outcome.Popup);
+    store(s, cell, outcome.Value);
+    if (outcome.Case == GestureCase::Restore) {
+        copyOriginal(s, total);
+        if (cell.Variant == CellVariant::Rating) copyOriginal(s, apps);
+    }
+    recomputeRatingTotal(s.CurrentPlayer.Data, cell.StatLine);
+    markChanged(s);
+    return CellPress{outcome.Case, true, std::nullopt, cellValue(s, cell), cellCaption(s, cell)};
 }
 
 struct ByteRange {
@@ -263,16 +349,42 @@ ValueCell balanceCell() {
     return cell;
 }
 
+ValueCell conditionCell() {
+    ValueCell cell = integerCell(CellRecord::Player, fieldNamed(playerFields(), "Fitness"), 0, kConditionMax, kMask78);
+    cell.Variant = CellVariant::Condition;
+    cell.Inert = InertWhen::Injured;
+    return cell;
+}
+
+ValueCell appsCell(std::size_t line) {
+    ValueCell cell = integerCell(CellRecord::Player, at(line, fieldNamed(statLineFields(), "Apps")), 0, kAppsMax,
+                                 kMask78, TextRule::Clamped);
+    cell.Variant = CellVariant::Apps;
+    cell.StatLine = line;
+    return cell;
+}
+
+ValueCell ratingCell(std::size_t line) {
+    const FieldInfo field = at(line, fieldNamed(statLineFields(), "RatingTotal"));
+    ValueCell cell = integerCell(CellRecord::Player, field, field.Min, field.Max, kMask14);
+    cell.Variant = CellVariant::Rating;
+    cell.Inert = InertWhen::NoApps;
+    cell.StatLine = line;
+    return cell;
+}
+
 // ---------------------------------------------------------------------------
 // Reading a cell.
 
 std::int64_t cellValue(const Session& s, const ValueCell& cell) {
     if (cell.Variant == CellVariant::Balance) return currentBalance(s.CurrentTeam);
+    if (cell.Variant == CellVariant::Condition) return condition(s.CurrentPlayer.Data);
     return valueIn(currentBlock(s, cell.Record), cell);
 }
 
 std::int64_t cellOriginal(const Session& s, const ValueCell& cell) {
     if (cell.Variant == CellVariant::Balance) return originalBalance(s.CurrentTeam, s.OriginalTeam);
+    if (cell.Variant == CellVariant::Condition) return condition(s.OriginalPlayer.Data);
     return valueIn(originalBlock(s, cell.Record), cell);
 }
 
@@ -285,7 +397,10 @@ std::string cellCaption(const Session& s, const ValueCell& cell) {
             if (cell.Level == LevelKind::Morale) return std::string(moraleText(static_cast<int>(value)));
             if (cell.Level == LevelKind::Form) return std::string(formText(static_cast<int>(value)));
             return std::string(transferStatusText(static_cast<int>(value)));
+        case CellVariant::Condition: return conditionText(s.CurrentPlayer);
+        case CellVariant::Rating: return averageRating(readStatLine(s.CurrentPlayer.Data, cell.StatLine));
         case CellVariant::Integer:
+        case CellVariant::Apps:
         case CellVariant::Balance:
             switch (cell.Text) {
                 case TextRule::Decimal: break;
@@ -305,6 +420,7 @@ bool cellInert(const Session& s, const ValueCell& cell) {
         case InertWhen::Never: return false;
         case InertWhen::FreeTransfer: return get(s.CurrentPlayer.Data, PlayerField::TransferStatus) == kOnFreeTransfer;
         case InertWhen::Injured: return isInjured(s.CurrentPlayer.Data);
+        case InertWhen::NoApps: return get(s.CurrentPlayer.Data, at(cell.StatLine, StatField::Apps)) == 0;
     }
     return false;
 }
@@ -326,6 +442,9 @@ bool markChanged(Session& s) {
 CellPress pressCell(Session& s, const ValueCell& cell, const Gesture& gesture, const EntryBox& entry) {
     if (cellInert(s, cell)) return inertPress(s, cell);
     if (cell.Variant == CellVariant::Money) return pressMoney(s, cell, gesture, entry);
+    if (cell.Variant == CellVariant::Condition) return pressCondition(s, cell, gesture, entry);
+    if (cell.Variant == CellVariant::Apps || cell.Variant == CellVariant::Rating)
+        return pressStatLine(s, cell, gesture, entry);
     const GestureOutcome outcome =
         applyGesture(gesture, cell.Mask, cellValue(s, cell), cellOriginal(s, cell), cell.Min, cell.Max, entry);
     if (outcome.Case == GestureCase::Popup) return popupPress(s, cell, outcome.Popup);
@@ -367,6 +486,7 @@ void restoreWholePlayer(Session& s) {
     s.CurrentPlayer = s.OriginalPlayer;
     normalisePlayer(s.CurrentPlayer, s.gameDay());
     s.PlayerChanged = false;
+    s.Injury = {};
 }
 
 void restoreWholeTeam(Session& s) {

@@ -40,6 +40,14 @@ enum class CellVariant {
     Money,    // the asking price, with its own steps and grid
     Level,    // a level 0..5 mapped from and back to its raw field
     Balance,  // the team's current balance, stored through BalanceBase
+    // The player's condition 0..100 (Fitness x FitnessScale / 10000), stored
+    // back in both fields; three typed entries in a row make an injury.
+    Condition,
+    // Apps of a statistics line; the line's RatingTotal follows it.
+    Apps,
+    // RatingTotal of a statistics line, 1 .. 10 x Apps, shown as the average
+    // rating; inert without appearances.
+    Rating,
 };
 
 // How an integer cell shows its value (the other variants have their own
@@ -65,6 +73,7 @@ enum class InertWhen {
     Never,
     FreeTransfer,  // the player's TransferStatus is 4
     Injured,       // the player is injured
+    NoApps,        // the statistics line of the cell has no appearances
 };
 
 // The three bytes of a date in the player block; the year is years since 1900.
@@ -94,6 +103,7 @@ struct ValueCell {
     InertWhen Inert = InertWhen::Never;
     DateFields Date;                      // Day, Month and Year cells
     LevelKind Level = LevelKind::Morale;  // Level cells
+    std::size_t StatLine = 0;             // Apps and Rating cells: the offset of their TStatLine
 };
 
 // ---------------------------------------------------------------------------
@@ -118,6 +128,12 @@ struct ValueCell {
 [[nodiscard]] ValueCell financeCell(const FinanceRow& row);
 // The current balance: -80,000,000..800,000,000, mask 79, no popup menu.
 [[nodiscard]] ValueCell balanceCell();
+// The condition: 0..100, mask 78, inert while the player is injured.
+[[nodiscard]] ValueCell conditionCell();
+// Apps of the statistics line at `line` (0..50, mask 78, caption clamped)
+// and its RatingTotal (mask 14, inert without appearances).
+[[nodiscard]] ValueCell appsCell(std::size_t line);
+[[nodiscard]] ValueCell ratingCell(std::size_t line);
 
 // ---------------------------------------------------------------------------
 // Reading a cell.
@@ -163,6 +179,19 @@ struct CellPress {
 // a left press without Alt steps by moneyStep (no multipliers); every other
 // press goes through applyGesture. After a step, typed entry or restore the
 // price is put on its band's grid (moneyText).
+//
+// The condition runs the rule on the condition and stores it (below 70 as
+// FitnessScale with Fitness 100, else as Fitness with FitnessScale 10000);
+// a restore also brings back the injury values as read. Typed entries feed
+// the session's InjuryEntry: 0 arms it, then a condition 1..75 and any
+// non-zero condition are remembered, and with both the player is injured
+// with those values (Fitness 70, FitnessScale 10000).
+//
+// Apps and Rating recompute the line's RatingTotal after every press that is
+// not a right press (none without appearances, 6 for a total of 0, at most
+// 10 a game); a restore of Apps also brings back the line's RatingTotal, a
+// restore of Rating the line's Apps and RatingTotal. The page then shows
+// the line's other cell again.
 CellPress pressCell(Session& session, const ValueCell& cell, const Gesture& gesture, const EntryBox& entry = {});
 
 // The press of a cell that cannot be changed now, whatever the button: the

@@ -71,6 +71,21 @@ struct Editing {
 };
 
 PlayerData& player(Session& s) { return s.CurrentPlayer.Data; }
+
+// Arrangers of the current player's condition and domestic statistics line;
+// the line's other figures are those of the fixture.
+template <int Fitness, int Scale>
+void setFitness(Session& s) {
+    set(s.CurrentPlayer.Data, PlayerField::Fitness, static_cast<std::uint8_t>(Fitness));
+    set(s.CurrentPlayer.Data, PlayerField::FitnessScale, static_cast<std::uint16_t>(Scale));
+}
+
+template <int Apps, int Total>
+void setDomestic(Session& s) {
+    set(s.CurrentPlayer.Data, at(PlayerField::DomesticStats, StatField::Apps), static_cast<std::uint8_t>(Apps));
+    set(s.CurrentPlayer.Data, at(PlayerField::DomesticStats, StatField::RatingTotal), static_cast<std::uint16_t>(Total));
+}
+
 TeamData& team(Session& s) { return s.CurrentTeam.Data; }
 
 ValueCell skillCell() {
@@ -113,6 +128,13 @@ TEST(ValueCells, PressesByVariant) {
     const auto onTeamPage = [](Session& s) { s.Settings.DefaultPage = 1; };
     const auto price12345 = [](Session& s) { set(player(s), PlayerField::AskingPrice, 12345); };
     const auto freeTransfer = [](Session& s) { set(player(s), PlayerField::TransferStatus, 4); };
+    const auto injured = [](Session& s) {
+        setFitness<70, 10000>(s);
+        set(player(s), PlayerField::Injury1, 5);
+        set(player(s), PlayerField::Injury2, 3);
+    };
+    const ValueCell apps = appsCell(PlayerField::DomesticStats);
+    const ValueCell rating = ratingCell(PlayerField::DomesticStats);
 
     const Case cases[] = {
         {"skill: Ctrl+click on the right half, no multiplier in mask 74", skill, nullptr, {L | C, kUp}, {},
@@ -201,6 +223,59 @@ TEST(ValueCells, PressesByVariant) {
         {"availability on a free transfer is inert to a right press too", availability, freeTransfer, {R, kUp}, {},
          GestureCase::Inert, 4, "On a Free Transfer", false, 1, 0,
          [](const Session& s) { EXPECT_EQ(restingCursor(s, levelCell(LevelKind::Availability)), CellCursor::CRNOCHANGE); }},
+        {"condition 60 typed down to 50: Fitness 100 and FitnessScale 5,000", conditionCell(), setFitness<100, 6000>,
+         {A | D, kDown}, "50", GestureCase::TypedEntry, 50, "50%", true, 177, 179,
+         [](const Session& s) {
+             EXPECT_EQ(get(s.CurrentPlayer.Data, PlayerField::Fitness), 100);
+             EXPECT_EQ(get(s.CurrentPlayer.Data, PlayerField::FitnessScale), 5000);
+         }},
+        {"condition 79 up to 80: Fitness 80 and FitnessScale 10,000", conditionCell(), setFitness<79, 10000>, {L, kUp},
+         {}, GestureCase::Step, 80, "80%", true, 177, 179,
+         [](const Session& s) {
+             EXPECT_EQ(get(s.CurrentPlayer.Data, PlayerField::Fitness), 80);
+             EXPECT_EQ(get(s.CurrentPlayer.Data, PlayerField::FitnessScale), 10000);
+         }},
+        {"condition restore brings back the injury read", conditionCell(),
+         [](Session& s) {
+             setFitness<100, 10000>(s);
+             set(s.OriginalPlayer.Data, PlayerField::Fitness, 70);
+             set(s.OriginalPlayer.Data, PlayerField::FitnessScale, 10000);
+             set(s.OriginalPlayer.Data, PlayerField::Injury1, 30);
+             set(s.OriginalPlayer.Data, PlayerField::Injury2, 12);
+         },
+         {L | A | C, kUp}, {}, GestureCase::Restore, 70, "Injured", true, 177,
+         184, [](const Session& s) { EXPECT_TRUE(isInjured(s.CurrentPlayer.Data)); }},
+        {"condition of an injured player is inert", conditionCell(), injured, {L, kUp}, {}, GestureCase::Inert, 70,
+         "Injured", false, 1, 0,
+         [](const Session& s) { EXPECT_EQ(restingCursor(s, conditionCell()), CellCursor::CRNOCHANGE); }},
+        {"apps 4 up to 5 with no rating total: the total becomes 6", apps, setDomestic<4, 0>, {L, kUp}, {},
+         GestureCase::Step, 5, "5", true, 247, 251,
+         [](const Session& s) { EXPECT_EQ(cellCaption(s, ratingCell(PlayerField::DomesticStats)), "1.20"); }},
+        {"apps down to 0 clears the total", apps, setDomestic<1, 8>, {L, kDown}, {}, GestureCase::Step, 0, "0", true, 247,
+         251, [](const Session& s) { EXPECT_EQ(cellCaption(s, ratingCell(PlayerField::DomesticStats)), "--"); }},
+        {"apps 60 read shows 50 and steps from 60", apps, setDomestic<60, 120>, {L, kUp}, {}, GestureCase::Step, 60,
+         "50", true, 247, 251, nullptr},
+        {"apps restore brings back the total read", apps,
+         [](Session& s) {
+             setDomestic<10, 100>(s);
+             writeStatLine(s.OriginalPlayer.Data, PlayerField::DomesticStats, TStatLine{4, 0, 0, 30, 0, 0, 0});
+         },
+         {L | A | C, kUp}, {}, GestureCase::Restore, 4, "4", true, 247, 251,
+         [](const Session& s) { EXPECT_EQ(cellCaption(s, ratingCell(PlayerField::DomesticStats)), "7.50"); }},
+        {"rating without appearances is inert", rating, setDomestic<0, 0>, {L, kUp}, {}, GestureCase::Inert, 0, "--",
+         false, 1, 0,
+         [](const Session& s) {
+             EXPECT_EQ(restingCursor(s, ratingCell(PlayerField::DomesticStats)), CellCursor::CRNOCHANGE);
+         }},
+        {"rating stops at 10 a game", rating, setDomestic<3, 25>, {L | C, kUp}, {}, GestureCase::Step, 30, "10.00", true,
+         250, 251, nullptr},
+        {"rating restore brings back the apps and total read", rating,
+         [](Session& s) {
+             setDomestic<5, 40>(s);
+             writeStatLine(s.OriginalPlayer.Data, PlayerField::DomesticStats, TStatLine{3, 0, 0, 21, 0, 0, 0});
+         },
+         {L | A | C, kDown}, {}, GestureCase::Restore, 21, "7.00", true, 247, 251,
+         [](const Session& s) { EXPECT_EQ(get(s.CurrentPlayer.Data, at(PlayerField::DomesticStats, StatField::Apps)), 3); }},
         {"team standard on the team page marks the team", standardCell(), onTeamPage, {L | C, kUp}, {},
          GestureCase::Step, 110, "110", true, 56, 56, nullptr},
         {"team standard pressed while the player page is in front marks the player", standardCell(), nullptr,
@@ -255,6 +330,45 @@ TEST(ValueCells, PressesByVariant) {
         for (std::size_t offset : changed) EXPECT_TRUE(offset >= c.first && offset <= c.last) << "byte " << offset;
         EXPECT_TRUE(onPlayer ? s.CurrentTeam == teamBefore : s.CurrentPlayer == playerBefore);
         if (c.check) c.check(s);
+    }
+}
+
+TEST(ValueCells, ThreeTypedConditionsMakeAnInjury) {
+    // Each step is a typed entry ("0", "30" …), "+" a plain click on the
+    // right half, "shown" the player shown afresh (the whole record restored).
+    struct Case {
+        const char* what;
+        std::vector<std::string> steps;
+        std::uint16_t injury1, injury2;  // both 0: not injured
+    };
+    const Case cases[] = {
+        {"0, 30, 12", {"0", "30", "12"}, 30, 12},
+        {"a first value above 75 is passed over", {"0", "80", "30", "12"}, 30, 12},
+        {"clicks between the entries do not disarm", {"0", "+", "30", "+", "12"}, 30, 12},
+        {"not armed without the 0 first", {"30", "12", "5"}, 0, 0},
+        {"showing the player afresh disarms", {"0", "shown", "30", "12"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Editing e;
+        setFitness<100, 10000>(e.s);
+        set(e.s.CurrentPlayer.Data, PlayerField::Injury2, 0);
+        e.s.OriginalPlayer = e.s.CurrentPlayer;
+        for (const std::string& step : c.steps) {
+            if (step == "shown") restoreWholePlayer(e.s);
+            else if (step == "+") pressCell(e.s, conditionCell(), {L, kUp});
+            else pressCell(e.s, conditionCell(), {A | D, kUp}, [&step](const EntryRequest&) { return step; });
+        }
+        const PlayerData& d = e.s.CurrentPlayer.Data;
+        EXPECT_EQ(get(d, PlayerField::Injury1), c.injury1);
+        EXPECT_EQ(get(d, PlayerField::Injury2), c.injury2);
+        if (c.injury1 != 0) {
+            EXPECT_EQ(cellCaption(e.s, conditionCell()), "Injured");
+            EXPECT_EQ(get(d, PlayerField::Fitness), 70);
+            EXPECT_EQ(get(d, PlayerField::FitnessScale), 10000);
+            EXPECT_EQ(e.s.Injury, Session::InjuryEntry{});
+            EXPECT_TRUE(cellInert(e.s, conditionCell()));
+        }
     }
 }
 

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <vector>
 
+#include "suite_program_icon.hpp"
+
 namespace velmora {
 
 namespace {
@@ -224,6 +226,96 @@ QImage drawLogo(QSize size) {
     p.drawLine(0, h - 1, w - 1, h - 1);
     p.drawLine(w - 1, 0, w - 1, h - 1);
     return image;
+}
+
+QPixmap drawProgramIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    // The pitch with its centre line and circle.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(34, 139, 34));
+    p.drawRoundedRect(QRectF(0, 0, 32, 32), 5, 5);
+    p.setPen(QPen(QColor(230, 245, 230), 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(16, 1.5), QPointF(16, 30.5));
+    p.drawEllipse(QPointF(16, 16), 11, 11);
+    // The ball: white with a dark patch in the middle and five around it.
+    p.setPen(QPen(QColor(20, 20, 20), 1.2));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(16, 16), 8.5, 8.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(20, 20, 20));
+    const auto patch = [&p](QPointF centre, double radius) {
+        QPolygonF pentagon;
+        for (int i = 0; i < 5; ++i) {
+            const double angle = -M_PI / 2 + i * 2 * M_PI / 5;
+            pentagon << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+        }
+        p.drawPolygon(pentagon);
+    };
+    patch(QPointF(16, 16), 3.2);
+    for (int i = 0; i < 5; ++i) {
+        const double angle = -M_PI / 2 + i * 2 * M_PI / 5;
+        patch(QPointF(16 + 7.6 * std::cos(angle), 16 + 7.6 * std::sin(angle)), 1.6);
+    }
+    p.end();
+    return QPixmap::fromImage(image);
+}
+
+QIcon programIcon() { return suite::iconAtSizes({16, 32, 48}, drawProgramIcon); }
+
+QPixmap drawButtonPicture(ButtonPicture picture, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Drawn on a 16 x 16 grid and scaled to the size asked for.
+    p.scale(size / 16.0, size / 16.0);
+    const QColor outline(32, 32, 32);
+    switch (picture) {
+        case ButtonPicture::Search:
+            p.setPen(QPen(outline, 1.5));
+            p.setBrush(QColor(200, 228, 255));
+            p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+            p.setPen(QPen(QColor(96, 64, 32), 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
+            break;
+        case ButtonPicture::Team: {
+            QPolygonF shirt;
+            shirt << QPointF(5, 1.5) << QPointF(11, 1.5) << QPointF(15, 5) << QPointF(13, 7.5) << QPointF(11.5, 6.5)
+                  << QPointF(11.5, 14.5) << QPointF(4.5, 14.5) << QPointF(4.5, 6.5) << QPointF(3, 7.5)
+                  << QPointF(1, 5);
+            p.setPen(QPen(outline, 1));
+            p.setBrush(QColor(200, 32, 32));
+            p.drawPolygon(shirt);
+            p.setPen(QPen(Qt::white, 1.5));
+            p.drawLine(QPointF(8, 4), QPointF(8, 13));
+            break;
+        }
+        case ButtonPicture::Fix:
+            p.setPen(QPen(outline, 1));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(0.5, 0.5, 15, 15));
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(208, 0, 0));
+            p.drawRect(QRectF(6, 2.5, 4, 11));
+            p.drawRect(QRectF(2.5, 6, 11, 4));
+            break;
+        case ButtonPicture::Recruit: {
+            QPolygonF arrow;
+            arrow << QPointF(1, 8) << QPointF(8, 1.5) << QPointF(8, 5) << QPointF(15, 5) << QPointF(15, 11)
+                  << QPointF(8, 11) << QPointF(8, 14.5);
+            p.setPen(QPen(outline, 1));
+            p.setBrush(QColor(0, 128, 0));
+            p.drawPolygon(arrow);
+            break;
+        }
+    }
+    p.end();
+    return QPixmap::fromImage(image);
 }
 
 }  // namespace velmora

@@ -5,8 +5,10 @@
 
 #include <QColor>
 #include <QCursor>
+#include <QIcon>
 #include <QImage>
 #include <QPalette>
+#include <QPixmap>
 #include <QSize>
 
 namespace velmora {
@@ -47,5 +49,20 @@ struct SystemColours {
 
 // The logo of the first page, in the key colours and a few fixed ones.
 [[nodiscard]] QImage drawLogo(QSize size);
+
+// The program's icon: a football on a green pitch with the pitch's centre
+// line, drawn at `size` x `size` pixels (window icon and installed icons).
+[[nodiscard]] QPixmap drawProgramIcon(int size);
+[[nodiscard]] QIcon programIcon();
+
+// The pictures of the editor pages' buttons, drawn at `size` x `size`
+// pixels on a transparent ground.
+enum class ButtonPicture {
+    Search,   // a magnifying glass (Search...)
+    Team,     // a shirt (Team...)
+    Fix,      // a red cross (heal an injury)
+    Recruit,  // an arrow pointing left, from the short list into the squad
+};
+[[nodiscard]] QPixmap drawButtonPicture(ButtonPicture picture, int size = 16);
 
 }  // namespace velmora

@@ -2,9 +2,12 @@
 // Small helpers shared by the window's pages: texts for controls, and
 // controls named and placed as the window's tables give them.
 
+#include <QKeySequence>
 #include <QRect>
+#include <QShortcut>
 #include <QString>
 
+#include <functional>
 #include <string_view>
 
 #include "controls/extended_button.hpp"
@@ -38,6 +41,18 @@ inline TExtendedButton* makeButton(QWidget* parent, const QString& name, const Q
     auto* button = new TExtendedButton(parent);
     button->setCaption(caption);
     return place(button, name, rect);
+}
+
+// A key for one of a page's frame buttons while the page is shown: it acts
+// as the button does (only while the button is enabled), questions included.
+inline void addButtonKey(QWidget* page, const QKeySequence& sequence, TExtendedButton* button,
+                         std::function<void()> handler) {
+    new QShortcut(
+        sequence, page,
+        [button, handler = std::move(handler)] {
+            if (button->isEnabled()) handler();
+        },
+        Qt::WidgetWithChildrenShortcut);
 }
 
 }  // namespace velmora

@@ -8,6 +8,16 @@ namespace {
 
 constexpr std::string_view kContractPrefix = "Contract.";
 constexpr std::string_view kSkillPrefix = "Skill.";
+// The three statistics lines by the prefix of their fields.
+struct StatLinePrefix {
+    std::string_view Prefix;
+    std::size_t Offset;
+};
+constexpr std::array<StatLinePrefix, kStatColumns> kStatLinePrefixes{{
+    {"Domestic.", PlayerField::DomesticStats},
+    {"Regional.", PlayerField::RegionalStats},
+    {"International.", PlayerField::InternationalStats},
+}};
 
 // Columns of the Profile tab: caption labels at the left, values beside them.
 constexpr int kValueLeft = 122;
@@ -39,6 +49,39 @@ constexpr PlayerCellBinding levelRow(std::string_view control, std::string_view 
                              TextRule::Decimal, {}};
 }
 
+// The Statistic tab: a grid of eight rows and three columns beside the row
+// captions, under the column captions; caps and goals to its right.
+constexpr int kStatLeft = 96;
+constexpr int kStatWidth = 86;
+constexpr int kStatPitchX = 90;
+constexpr int kStatTop = 30;
+constexpr int kStatPitchY = 24;
+
+constexpr PlaceRect statPlace(int row, int column) {
+    return {kStatLeft + kStatPitchX * (column - 1), kStatTop + kStatPitchY * (row - 1), kStatWidth, kRowHeight};
+}
+
+constexpr PlayerCellBinding statRow(std::string_view control, std::string_view field, int row, int column,
+                                    std::int64_t max, CellVariant variant = CellVariant::Integer) {
+    return PlayerCellBinding{control, PlayerTab::Statistic, statPlace(row, column), "", field, variant,
+                             CellDate::None, 0, max, CellRange::Fixed, kMask78, TextRule::Clamped, {}};
+}
+
+constexpr PlayerCellBinding ratingRow(std::string_view control, std::string_view field, int column) {
+    return PlayerCellBinding{control, PlayerTab::Statistic, statPlace(kStatRows, column), "", field,
+                             CellVariant::Rating, CellDate::None, 1, 0, CellRange::TenPerApp, kMask14,
+                             TextRule::Decimal, {}};
+}
+
+// The Transfer and Condition tab: two bevelled groups, transfer above.
+constexpr int kTransferTop = 12;
+constexpr int kConditionTop = 108;
+constexpr int kTransferPitch = 26;
+
+constexpr PlaceRect transferPlace(int top, int line, int width) {
+    return {kValueLeft, top + kTransferPitch * line, width, kRowHeight};
+}
+
 constexpr std::array kPlayerCells{
     // Profile
     PlayerCellBinding{"lbPlayerBirthdateDay", PlayerTab::Profile, {kValueLeft, kBirthdateTop, 40, kRowHeight},
@@ -64,27 +107,59 @@ constexpr std::array kPlayerCells{
                       "Contract.Wages", CellVariant::Integer, CellDate::None, kWagesMin, kWagesMax, CellRange::Fixed,
                       kMask79, TextRule::Pounds, {}},
     // Transfer and condition
-    PlayerCellBinding{"lbPlayerAvail", PlayerTab::TransferCondition, {kValueLeft, 8, 200, kRowHeight},
+    PlayerCellBinding{"lbPlayerAvail", PlayerTab::TransferCondition, transferPlace(kTransferTop, 0, 200),
                       "lbPlayerAvailL", "TransferStatus", CellVariant::Level, CellDate::None, 0, 5, CellRange::Fixed,
                       kMask10, TextRule::Decimal, LevelKind::Availability},
-    PlayerCellBinding{"lbPlayerValue", PlayerTab::TransferCondition, {kValueLeft, 34, 120, kRowHeight},
+    PlayerCellBinding{"lbPlayerValue", PlayerTab::TransferCondition, transferPlace(kTransferTop, 1, 120),
                       "lbPlayerValueL", "AskingPrice", CellVariant::Money, CellDate::None, 0, kAskingPriceMax,
                       CellRange::Fixed, kMask74, TextRule::Decimal, {}},
-    PlayerCellBinding{"lbPlayerMorale", PlayerTab::TransferCondition, {kValueLeft, 100, 120, kRowHeight},
+    PlayerCellBinding{"lbPlayerMorale", PlayerTab::TransferCondition, transferPlace(kConditionTop, 0, 120),
                       "lbPlayerMoraleL", "Morale", CellVariant::Level, CellDate::None, 0, 5, CellRange::Fixed, kMask10,
                       TextRule::Decimal, LevelKind::Morale},
-    PlayerCellBinding{"lbPlayerForm", PlayerTab::TransferCondition, {kValueLeft, 126, 120, kRowHeight},
+    PlayerCellBinding{"lbPlayerCondition", PlayerTab::TransferCondition, transferPlace(kConditionTop, 1, 92),
+                      "lbPlayerConditionL", "Fitness", CellVariant::Condition, CellDate::None, 0, 100,
+                      CellRange::Fixed, kMask78, TextRule::Decimal, {}},
+    PlayerCellBinding{"lbPlayerForm", PlayerTab::TransferCondition, transferPlace(kConditionTop, 2, 120),
                       "lbPlayerFormL", "Form", CellVariant::Level, CellDate::None, 0, 5, CellRange::Fixed, kMask10,
                       TextRule::Decimal, LevelKind::Form},
-    PlayerCellBinding{"lbPlayerDBans", PlayerTab::TransferCondition, {kValueLeft, 166, 40, kRowHeight},
+    PlayerCellBinding{"lbPlayerDBans", PlayerTab::TransferCondition, transferPlace(kConditionTop, 3, 40),
                       "lbPlayerDBansL", "DomesticBans", CellVariant::Integer, CellDate::None, 0, kBansMax,
                       CellRange::Fixed, kMask74, TextRule::Decimal, {}},
-    PlayerCellBinding{"lbPlayerRBans", PlayerTab::TransferCondition, {kValueLeft, 192, 40, kRowHeight},
+    PlayerCellBinding{"lbPlayerRBans", PlayerTab::TransferCondition, transferPlace(kConditionTop, 4, 40),
                       "lbPlayerRBansL", "RegionalBans", CellVariant::Integer, CellDate::None, 0, kBansMax,
                       CellRange::Fixed, kMask74, TextRule::Decimal, {}},
-    PlayerCellBinding{"lbPlayerIBans", PlayerTab::TransferCondition, {kValueLeft, 218, 40, kRowHeight},
+    PlayerCellBinding{"lbPlayerIBans", PlayerTab::TransferCondition, transferPlace(kConditionTop, 5, 40),
                       "lbPlayerIBansL", "InternationalBans", CellVariant::Integer, CellDate::None, 0, kBansMax,
                       CellRange::Fixed, kMask74, TextRule::Decimal, {}},
+    // Statistic: rows App, Gls, Ast, MoM, Yel, Red, DcP, AvR; columns
+    // domestic, regional, international.
+    statRow("lbPlayerStat0101", "Domestic.Apps", 1, 1, 50, CellVariant::Apps),
+    statRow("lbPlayerStat0102", "Regional.Apps", 1, 2, 50, CellVariant::Apps),
+    statRow("lbPlayerStat0103", "International.Apps", 1, 3, 50, CellVariant::Apps),
+    statRow("lbPlayerStat0201", "Domestic.Goals", 2, 1, 200),
+    statRow("lbPlayerStat0202", "Regional.Goals", 2, 2, 200),
+    statRow("lbPlayerStat0203", "International.Goals", 2, 3, 200),
+    statRow("lbPlayerStat0301", "Domestic.Assists", 3, 1, 200),
+    statRow("lbPlayerStat0302", "Regional.Assists", 3, 2, 200),
+    statRow("lbPlayerStat0303", "International.Assists", 3, 3, 200),
+    statRow("lbPlayerStat0401", "Domestic.MoM", 4, 1, 50),
+    statRow("lbPlayerStat0402", "Regional.MoM", 4, 2, 50),
+    statRow("lbPlayerStat0403", "International.MoM", 4, 3, 50),
+    statRow("lbPlayerStat0501", "Domestic.Yellow", 5, 1, 50),
+    statRow("lbPlayerStat0502", "Regional.Yellow", 5, 2, 50),
+    statRow("lbPlayerStat0503", "International.Yellow", 5, 3, 50),
+    statRow("lbPlayerStat0601", "Domestic.Red", 6, 1, 50),
+    statRow("lbPlayerStat0602", "Regional.Red", 6, 2, 50),
+    statRow("lbPlayerStat0603", "International.Red", 6, 3, 50),
+    statRow("lbPlayerStat0701", "DisciplinePoints", kStatDisciplineRow, 1, 200),
+    ratingRow("lbPlayerStat0801", "Domestic.RatingTotal", 1),
+    ratingRow("lbPlayerStat0802", "Regional.RatingTotal", 2),
+    ratingRow("lbPlayerStat0803", "International.RatingTotal", 3),
+    PlayerCellBinding{"lbPlayerCaps", PlayerTab::Statistic, {372, 54, 60, kRowHeight}, "lbPlayerCapsL", "IntCaps",
+                      CellVariant::Integer, CellDate::None, 0, 1000, CellRange::Fixed, kMask78, TextRule::Clamped, {}},
+    PlayerCellBinding{"lbPlayerGoals", PlayerTab::Statistic, {372, 110, 60, kRowHeight}, "lbPlayerGoalsL",
+                      "IntGoals", CellVariant::Integer, CellDate::None, 0, 255, CellRange::Fixed, kMask78,
+                      TextRule::Decimal, {}},
     // Miscellaneous
     levelRow("lbPlayerHappy", "Happiness", 100, 0),
     levelRow("lbPlayerAbbility", "Ability", 200, 1),
@@ -137,7 +212,19 @@ const SkillInfo* bindingSkill(const PlayerCellBinding& row) {
     return nullptr;
 }
 
+std::optional<std::size_t> bindingStatLine(const PlayerCellBinding& row) {
+    for (const StatLinePrefix& line : kStatLinePrefixes)
+        if (row.Field.starts_with(line.Prefix)) return line.Offset;
+    return std::nullopt;
+}
+
 std::optional<FieldInfo> bindingField(const PlayerCellBinding& row) {
+    for (const StatLinePrefix& line : kStatLinePrefixes) {
+        if (!row.Field.starts_with(line.Prefix)) continue;
+        const FieldInfo* field = findField(statLineFields(), row.Field.substr(line.Prefix.size()));
+        if (field == nullptr) return std::nullopt;
+        return at(line.Offset, *field);
+    }
     if (row.Field.starts_with(kSkillPrefix)) {
         const SkillInfo* skill = bindingSkill(row);
         if (skill == nullptr) return std::nullopt;
@@ -173,6 +260,15 @@ ValueCell playerCell(const PlayerCellBinding& row, GameDay game) {
         break;
     case CellVariant::Level:
         cell = levelCell(row.Level.value_or(LevelKind::Morale));
+        break;
+    case CellVariant::Condition:
+        cell = conditionCell();
+        break;
+    case CellVariant::Apps:
+        cell = appsCell(bindingStatLine(row).value_or(PlayerField::DomesticStats));
+        break;
+    case CellVariant::Rating:
+        cell = ratingCell(bindingStatLine(row).value_or(PlayerField::DomesticStats));
         break;
     default:
         cell = integerCell(CellRecord::Player, bindingField(row).value_or(FieldInfo{}), row.Min, row.Max, row.Mask,

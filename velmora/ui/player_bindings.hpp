@@ -25,6 +25,7 @@ enum class CellRange {
     Fixed,        // Min .. Max of the row
     BirthYears,   // birthYearRange of the game date
     ExpiryYears,  // expiryYearRange of the game date
+    TenPerApp,    // 1 .. 10 x the line's Apps, taken at each press (ratingTotalRange)
 };
 
 // The group of fields a date cell belongs to.
@@ -43,7 +44,9 @@ struct PlayerCellBinding {
     PlaceRect Place;                // on the tab's panel
     std::string_view CaptionLabel;  // the caption label beside it (its buddy); empty for none
     // The field's name in playerFields(); "Contract." and a name of
-    // contractFields(); "Skill." and a skill's caption in skills().
+    // contractFields(); "Skill." and a skill's caption in skills();
+    // "Domestic.", "Regional." or "International." and a name of
+    // statLineFields().
     std::string_view Field;
     CellVariant Variant;
     CellDate Date;
@@ -55,6 +58,12 @@ struct PlayerCellBinding {
     std::optional<LevelKind> Level;  // Level cells
 };
 
+// The Statistic tab's grid: the column of each statistics line and the row
+// of each field, as in the cells' names (lbPlayerStat0302 = row 3, column 2).
+inline constexpr int kStatColumns = 3;
+inline constexpr int kStatRows = 8;
+inline constexpr int kStatDisciplineRow = 7;  // a cell in column 1 only
+
 // Every value cell of the player page, tab by tab.
 [[nodiscard]] std::span<const PlayerCellBinding> playerCellBindings();
 
@@ -63,6 +72,10 @@ struct PlayerCellBinding {
 
 // The skill a row of the Skill tab edits; null for other rows.
 [[nodiscard]] const SkillInfo* bindingSkill(const PlayerCellBinding& row);
+
+// The offset of the statistics line a row's field lies in; nothing for
+// rows outside the three lines.
+[[nodiscard]] std::optional<std::size_t> bindingStatLine(const PlayerCellBinding& row);
 
 // The field a row names, with its offset in the player block; nothing when
 // the core's tables have no such field.

@@ -5,12 +5,15 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include "controls/ext_label.hpp"
 #include "controls/ext_panel.hpp"
 #include "controls/extended_button.hpp"
 #include "model/player_model.hpp"
 #include "records/positions.hpp"
 #include "controls/checked_list_box.hpp"
+#include "ui/artwork.hpp"
 #include "ui/cell_popup_menu.hpp"
 #include "ui/page_controls.hpp"
 #include "ui/player_bindings.hpp"
@@ -31,6 +34,18 @@ constexpr int kValueLeft = 122;
 constexpr int kRowHeight = 22;
 constexpr int kWideValue = 366;
 constexpr QRect kSkillResetPlace(8, 226, 150, 26);
+// The Transfer and Condition tab's two bevelled groups and the Fix button
+// beside the condition.
+constexpr QRect kTransferGroup(4, 4, 488, 88);
+constexpr QRect kConditionGroup(4, 100, 488, 164);
+constexpr QRect kFixPlace(kValueLeft + 96, 134, 22, 22);
+// The Statistic tab: captions of the columns above the grid, of the rows to
+// its left; Restore below it, caps and goals to its right.
+constexpr int kStatCaptionTop = 6;
+constexpr int kStatRowCaptionWidth = 84;
+constexpr QRect kStatResetPlace(8, 232, 240, 26);
+constexpr int kCapsLeft = 372;
+constexpr int kCapsWidth = 120;
 constexpr QRect kBonusListPlace(kValueLeft, 60, kWideValue, 84);
 constexpr QRect kClauseListPlace(kValueLeft, 150, kWideValue, 84);
 constexpr QRect kOfferPlace(8, 240, 200, 22);
@@ -66,6 +81,7 @@ TPlayerPage::TPlayerPage(Session& session, QWidget* page, TExtLabel* header, QTa
     buildSkill(panels_[1]);
     buildContract(panels_[2]);
     buildTransfer(panels_[3]);
+    buildStatistic(panels_[4]);
     buildMiscellaneous(tabs_->widget(static_cast<int>(PlayerTab::Miscellaneous)));
     buildCells();
 }
@@ -88,6 +104,8 @@ void TPlayerPage::buildFrame(QWidget* page) {
     bnPlayerUpdate = makeButton(page, "bnPlayerUpdate", QStringLiteral("&UPDATE"), kUpdatePlace);
     bnPlayerNext = makeButton(page, "bnPlayerNext", QStringLiteral("&Next"), kNextPlace);
     bnPlayerUpdate->setEnabled(false);
+    bnPlayerSearch->setBitmap(drawButtonPicture(ButtonPicture::Search));
+    bnPlayerTeam->setBitmap(drawButtonPicture(ButtonPicture::Team));
     // The header's hidden gesture: a double click with Ctrl, Alt and Shift
     // brings back the whole player as read.
     connect(header_, &TGraphicControlExt::mouseDown, this, [this](Qt::MouseButton, ShiftState state, QPoint) {
@@ -100,6 +118,11 @@ void TPlayerPage::buildFrame(QWidget* page) {
     connect(bnPlayerPrevious, &TExtendedButton::clicked, this, &TPlayerPage::bnPlayerPreviousClick);
     connect(bnPlayerUpdate, &TExtendedButton::clicked, this, &TPlayerPage::bnPlayerUpdateClick);
     connect(bnPlayerNext, &TExtendedButton::clicked, this, &TPlayerPage::bnPlayerNextClick);
+    // Keys for the frame's buttons while the page is shown.
+    addButtonKey(page, QKeySequence::Save, bnPlayerUpdate, [this] { bnPlayerUpdateClick(); });
+    addButtonKey(page, QKeySequence(Qt::Key_PageUp), bnPlayerPrevious, [this] { bnPlayerPreviousClick(); });
+    addButtonKey(page, QKeySequence(Qt::Key_PageDown), bnPlayerNext, [this] { bnPlayerNextClick(); });
+    addButtonKey(page, QKeySequence::Find, bnPlayerSearch, [this] { bnPlayerSearchClick(); });
 }
 
 TExtLabel* TPlayerPage::captionLabel(QWidget* parent, const char* name, const QString& caption, int top) {
@@ -265,15 +288,91 @@ void TPlayerPage::bnOutContractClick() {
 }
 
 void TPlayerPage::buildTransfer(QWidget* panel) {
-    captionLabel(panel, "lbPlayerAvailL", QStringLiteral("Availability"), 8);
-    captionLabel(panel, "lbPlayerValueL", QStringLiteral("Value"), 34);
-    captionLabel(panel, "lbPlayerLoanL", QStringLiteral("On Loan to"), 60);
-    lbPlayerLoan = valueLabel(panel, "lbPlayerLoan", 60, 200);
-    captionLabel(panel, "lbPlayerMoraleL", QStringLiteral("Morale"), 100);
-    captionLabel(panel, "lbPlayerFormL", QStringLiteral("Form"), 126);
-    captionLabel(panel, "lbPlayerDBansL", QStringLiteral("Domestic Bans"), 166);
-    captionLabel(panel, "lbPlayerRBansL", QStringLiteral("Regional Bans"), 192);
-    captionLabel(panel, "lbPlayerIBansL", QStringLiteral("International Bans"), 218);
+    // Two bevelled groups: transfer above, condition below.
+    for (const auto& [name, rect] : {std::pair{"bvPlayerTransfer", kTransferGroup},
+                                     std::pair{"bvPlayerCondition", kConditionGroup}}) {
+        auto* group = place(new TExtPanel(panel), QLatin1String(name), rect);
+        group->setBevelOuter(BevelCut::bvLowered);
+        group->lower();
+    }
+    // The caption label of every cell at its cell's height.
+    const auto captionAt = [this, panel](const char* name, const QString& caption, const char* control) {
+        return captionLabel(panel, name, caption, findPlayerBinding(control)->Place.Y);
+    };
+    captionAt("lbPlayerAvailL", QStringLiteral("Availability"), "lbPlayerAvail");
+    captionAt("lbPlayerValueL", QStringLiteral("Value"), "lbPlayerValue");
+    const int loanTop = findPlayerBinding("lbPlayerValue")->Place.Y + 26;
+    captionLabel(panel, "lbPlayerLoanL", QStringLiteral("On Loan to"), loanTop);
+    lbPlayerLoan = valueLabel(panel, "lbPlayerLoan", loanTop, 200);
+    captionAt("lbPlayerMoraleL", QStringLiteral("Morale"), "lbPlayerMorale");
+    captionAt("lbPlayerConditionL", QStringLiteral("Physical"), "lbPlayerCondition");
+    captionAt("lbPlayerFormL", QStringLiteral("Form"), "lbPlayerForm");
+    captionAt("lbPlayerDBansL", QStringLiteral("Domestic Bans"), "lbPlayerDBans");
+    captionAt("lbPlayerRBansL", QStringLiteral("Regional Bans"), "lbPlayerRBans");
+    captionAt("lbPlayerIBansL", QStringLiteral("International Bans"), "lbPlayerIBans");
+    // Fix: a picture button, enabled only while the player is injured.
+    bnPlayerFix = makeButton(panel, "bnPlayerFix", QString(), kFixPlace);
+    bnPlayerFix->setBitmap(drawButtonPicture(ButtonPicture::Fix));
+    bnPlayerFix->setHint(QStringLiteral("Fix"));
+    bnPlayerFix->setAccessibleName(QStringLiteral("Fix"));
+    connect(bnPlayerFix, &TExtendedButton::clicked, this, &TPlayerPage::bnPlayerFixClick);
+}
+
+void TPlayerPage::buildStatistic(QWidget* panel) {
+    // Column captions over the grid, row captions (with their hints) to its left.
+    static constexpr std::array<std::pair<const char*, const char*>, kStatColumns> kColumns{{
+        {"lbStatDL", "Domestic"}, {"lbStatRL", "Regional"}, {"lbStatIL", "International"}}};
+    static constexpr std::array<std::pair<const char*, const char*>, kStatRows> kRows{{
+        {"App", "Appearances"},
+        {"Gls", "Goal Scorers"},
+        {"Ast", "Goal Assists"},
+        {"MoM", "Man of Match Awards"},
+        {"Yel", "Yellow Cards"},
+        {"Red", "Red Cards"},
+        {"DcP", "Disciplinary Points"},
+        {"AvR", "Average Ratings"},
+    }};
+    const auto gridCell = [](int row, int column) {
+        const std::string name = QStringLiteral("lbPlayerStat%1%2")
+                                     .arg(row, 2, 10, QLatin1Char('0'))
+                                     .arg(column, 2, 10, QLatin1Char('0'))
+                                     .toStdString();
+        return findPlayerBinding(name);
+    };
+    for (int column = 1; column <= kStatColumns; ++column) {
+        const PlaceRect& at = gridCell(1, column)->Place;
+        TExtLabel* label = captionLabel(panel, kColumns[static_cast<std::size_t>(column - 1)].first,
+                                        QLatin1String(kColumns[static_cast<std::size_t>(column - 1)].second),
+                                        kStatCaptionTop);
+        label->setGeometry(at.X, kStatCaptionTop, at.Width, at.Height);
+    }
+    for (int row = 1; row <= kStatRows; ++row) {
+        const std::string name = QStringLiteral("lbStatH%1").arg(row, 2, 10, QLatin1Char('0')).toStdString();
+        TExtLabel* label = captionLabel(panel, name.c_str(),
+                                        QLatin1String(kRows[static_cast<std::size_t>(row - 1)].first),
+                                        gridCell(row, 1)->Place.Y);
+        label->resize(kStatRowCaptionWidth, label->height());
+        label->setHint(QLatin1String(kRows[static_cast<std::size_t>(row - 1)].second));
+    }
+    // Discipline points are counted at home only: fixed "--" in the others.
+    for (int column = 2; column <= kStatColumns; ++column) {
+        const PlaceRect& at = gridCell(kStatDisciplineRow, 1)->Place;
+        const QString name = QStringLiteral("lbPlayerStat%1%2")
+                                 .arg(kStatDisciplineRow, 2, 10, QLatin1Char('0'))
+                                 .arg(column, 2, 10, QLatin1Char('0'));
+        TExtLabel* label = valueLabel(panel, name.toLatin1().constData(), at.Y, at.Width);
+        label->move(gridCell(1, column)->Place.X, at.Y);
+        label->setCaption(QStringLiteral("--"));
+    }
+    bnPlayerStatReset = makeButton(panel, "bnPlayerStatReset", QStringLiteral("&Restore Original Statistics"),
+                                   kStatResetPlace);
+    connect(bnPlayerStatReset, &TExtendedButton::clicked, this, &TPlayerPage::bnPlayerStatResetClick);
+    for (const auto& [name, caption, control] :
+         {std::tuple{"lbPlayerCapsL", "International Caps", "lbPlayerCaps"},
+          std::tuple{"lbPlayerGoalsL", "International Goals", "lbPlayerGoals"}}) {
+        const int top = findPlayerBinding(control)->Place.Y - 24;
+        captionLabel(panel, name, QLatin1String(caption), top)->setGeometry(kCapsLeft, top, kCapsWidth, kRowHeight);
+    }
 }
 
 void TPlayerPage::buildMiscellaneous(QWidget* tab) {
@@ -333,6 +432,25 @@ void TPlayerPage::buildCells() {
         }
         cells_.emplace(name, valueCell);
     }
+    // The condition decides whether Fix can heal an injury.
+    TValueCellLabel* physical = cell("lbPlayerCondition");
+    connect(physical, &TValueCellLabel::changeMarked, this, &TPlayerPage::showFix);
+    connect(physical, &TValueCellLabel::valueChanged, this, &TPlayerPage::showFix);
+    // A line's appearances and its average rating follow each other.
+    for (int column = 1; column <= kStatColumns; ++column) {
+        const auto statCell = [this, column](int row) {
+            return cell(QStringLiteral("lbPlayerStat%1%2")
+                            .arg(row, 2, 10, QLatin1Char('0'))
+                            .arg(column, 2, 10, QLatin1Char('0'))
+                            .toStdString());
+        };
+        TValueCellLabel* apps = statCell(1);
+        TValueCellLabel* rating = statCell(kStatRows);
+        for (const auto& [from, to] : {std::pair{apps, rating}, std::pair{rating, apps}}) {
+            connect(from, &TValueCellLabel::changeMarked, to, &TValueCellLabel::showValue);
+            connect(from, &TValueCellLabel::valueChanged, to, &TValueCellLabel::showValue);
+        }
+    }
     // The value is inert while the player is on a free transfer.
     connect(cell("lbPlayerAvail"), &TValueCellLabel::valueChanged, cell("lbPlayerValue"), &TValueCellLabel::showValue);
     // The contract's day follows its month and year.
@@ -384,12 +502,21 @@ void TPlayerPage::showPlayer() {
     const GameDay game = session_.gameDay();
     for (const PlayerCellBinding& row : playerCellBindings()) {
         TValueCellLabel* shown = cell(row.Control);
-        if (row.Range != CellRange::Fixed) shown->setCell(playerCell(row, game));
+        if (row.Range == CellRange::BirthYears || row.Range == CellRange::ExpiryYears)
+            shown->setCell(playerCell(row, game));
         shown->showValue();
     }
+    showFix();
     session_.PlayerChanged = false;
-    bnPlayerUpdate->setEnabled(false);
+    markChanged();
     showNavigation();
+}
+
+void TPlayerPage::showFix() { bnPlayerFix->setEnabled(isInjured(session_.CurrentPlayer.Data)); }
+
+void TPlayerPage::showStatistics() {
+    for (const PlayerCellBinding& row : playerCellBindings())
+        if (row.Tab == PlayerTab::Statistic) cell(row.Control)->showValue();
 }
 
 void TPlayerPage::showAge() {
@@ -401,7 +528,10 @@ void TPlayerPage::showNavigation() {
     bnPlayerNext->setEnabled(session_.CurrentPlayerNo < session_.PlayerCount);
 }
 
-void TPlayerPage::markChanged() { bnPlayerUpdate->setEnabled(session_.PlayerChanged); }
+void TPlayerPage::markChanged() {
+    bnPlayerUpdate->setEnabled(session_.PlayerChanged);
+    emit changedShown(session_.PlayerChanged);
+}
 
 bool TPlayerPage::ask() { return ask_ ? ask_() : false; }
 
@@ -410,6 +540,20 @@ void TPlayerPage::bnPlayerSkillResetClick() {
     restoreBlock(session_, RestoreBlock::Skills);
     for (const PlayerCellBinding& row : playerCellBindings())
         if (row.Tab == PlayerTab::Skill) cell(row.Control)->showValue();
+}
+
+void TPlayerPage::bnPlayerStatResetClick() {
+    // The three statistics lines as read; the record is not marked changed.
+    restoreBlock(session_, RestoreBlock::Statistics);
+    showStatistics();
+}
+
+void TPlayerPage::bnPlayerFixClick() {
+    fixInjury(session_.CurrentPlayer.Data);
+    cell("lbPlayerCondition")->showValue();
+    showFix();
+    session_.PlayerChanged = true;
+    markChanged();
 }
 
 void TPlayerPage::bnPlayerPreviousClick() {
@@ -422,7 +566,7 @@ void TPlayerPage::bnPlayerNextClick() {
 
 void TPlayerPage::bnPlayerUpdateClick() {
     if (session_.savePlayer()) {
-        bnPlayerUpdate->setEnabled(false);
+        markChanged();
         return;
     }
     // The changes stay on screen and UPDATE stays enabled for another try.
@@ -437,7 +581,9 @@ void TPlayerPage::bnPlayerSearchClick() {
 }
 
 void TPlayerPage::bnPlayerTeamClick() {
-    if (session_.showPlayerClub([this] { return ask(); }) && showPage_) showPage_(6);
+    const std::int32_t shown = session_.CurrentTeamNo;
+    if (!session_.showPlayerClub([this] { return ask(); })) return;
+    if (showTeam_) showTeam_(session_.CurrentTeamNo != shown);
 }
 
 }  // namespace velmora

@@ -51,6 +51,11 @@ public:
 
     void setMessageShower(MessageShower shower) { showMessage_ = std::move(shower); }
     void setPageShower(PageShower shower) { showPage_ = std::move(shower); }
+    // Brings the team page to the front after Team...; `read` when the club
+    // was read now (the page must show it afresh), false when it was the
+    // team already shown (shown as it is, changes kept).
+    using TeamShower = std::function<void(bool read)>;
+    void setTeamShower(TeamShower shower) { showTeam_ = std::move(shower); }
     // The "Data Changed" question; by default a real message box.
     void setConfirmAsk(ConfirmUnsavedAsk ask) { ask_ = std::move(ask); }
 
@@ -68,7 +73,14 @@ public:
     void bnPlayerSearchClick();
     void bnPlayerTeamClick();
     void bnPlayerSkillResetClick();
+    void bnPlayerStatResetClick();
+    void bnPlayerFixClick();
     void bnOutContractClick();
+
+signals:
+    // The shown player's unsaved state after every change of it: UPDATE is
+    // enabled exactly while it is true.
+    void changedShown(bool changed);
 
 private:
     void buildFrame(QWidget* page);
@@ -76,7 +88,10 @@ private:
     void buildSkill(QWidget* panel);
     void buildContract(QWidget* panel);
     void buildTransfer(QWidget* panel);
+    void buildStatistic(QWidget* panel);
     void buildMiscellaneous(QWidget* tab);
+    void showFix();
+    void showStatistics();
     TCheckedListBox* checkList(QWidget* panel, const char* name, const QRect& rect,
                                std::span<const std::string_view> items, RestoreBlock block,
                                void (TPlayerPage::*reshow)());
@@ -97,6 +112,7 @@ private:
     CursorProvider cursors_;
     MessageShower showMessage_;
     PageShower showPage_;
+    TeamShower showTeam_;
     ConfirmUnsavedAsk ask_;
 
     std::map<std::string, TValueCellLabel*, std::less<>> cells_;
@@ -110,6 +126,8 @@ private:
     TExtendedButton* bnPlayerUpdate = nullptr;
     TExtendedButton* bnPlayerNext = nullptr;
     TExtendedButton* bnPlayerSkillReset = nullptr;
+    TExtendedButton* bnPlayerStatReset = nullptr;
+    TExtendedButton* bnPlayerFix = nullptr;
     // Contract
     TCheckedListBox* lbxContractBonus = nullptr;
     TCheckedListBox* lbxContractClause = nullptr;

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSocketNotifier>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <csignal>
@@ -15,7 +16,9 @@
 #include <memory>
 
 #include "platform/qsettings_store.hpp"
+#include "ui/artwork.hpp"
 #include "ui/instance_guard.hpp"
+#include "ui/player_page.hpp"
 #include "ui/recruit_page.hpp"
 #include "ui/search_page.hpp"
 #include "ui/team_page.hpp"
@@ -30,7 +33,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velmora [--game DIR] [--slot N [--team T]]\n"
-    "               [--screenshot PATH [--page N] [--search TEXT] [--recruit L]]\n";
+    "               [--screenshot PATH [--page N] [--tab N] [--search TEXT] [--recruit L]]\n";
 
 // An error that leaves an event handler is reported here and the event loop
 // goes on with the next event; the operation that raised it stays abandoned.
@@ -188,8 +191,8 @@ ParsedOptions parseProgramOptions(const QStringList& arguments) {
         const QString& option = arguments[i];
         const bool known = option == QLatin1String("--game") || option == QLatin1String("--slot") ||
                            option == QLatin1String("--screenshot") || option == QLatin1String("--page") ||
-                           option == QLatin1String("--team") || option == QLatin1String("--search") ||
-                           option == QLatin1String("--recruit");
+                           option == QLatin1String("--tab") || option == QLatin1String("--team") ||
+                           option == QLatin1String("--search") || option == QLatin1String("--recruit");
         if (!known) return {std::nullopt, QStringLiteral("unknown argument ") + option};
         if (i + 1 >= arguments.size()) return {std::nullopt, option + QStringLiteral(" needs a value")};
         const QString& value = arguments[++i];
@@ -200,6 +203,9 @@ ParsedOptions parseProgramOptions(const QStringList& arguments) {
             if (!options.Slot) return {std::nullopt, QStringLiteral("--slot takes a slot from 1 to 7")};
         } else if (option == QLatin1String("--screenshot")) {
             options.Screenshot = value;
+        } else if (option == QLatin1String("--tab")) {
+            options.Tab = numberIn(value, 1, kPlayerTabCount);
+            if (!options.Tab) return {std::nullopt, QStringLiteral("--tab takes a tab from 1 to 6")};
         } else if (option == QLatin1String("--team")) {
             options.Team = numberIn(value, 1, 65535);
             if (!options.Team) return {std::nullopt, QStringLiteral("--team takes a team number from 1")};
@@ -214,6 +220,7 @@ ParsedOptions parseProgramOptions(const QStringList& arguments) {
         }
     }
     if (options.Page && !options.Screenshot) return {std::nullopt, QStringLiteral("--page goes with --screenshot")};
+    if (options.Tab && !options.Screenshot) return {std::nullopt, QStringLiteral("--tab goes with --screenshot")};
     if (options.Team && !options.Slot) return {std::nullopt, QStringLiteral("--team goes with --slot")};
     if ((options.Search || options.Recruit) && !(options.Screenshot && options.Slot))
         return {std::nullopt, QStringLiteral("--search and --recruit go with --slot and --screenshot")};
@@ -251,8 +258,9 @@ int startProgram(int argc, char** argv) {
         }
         return 1;
     }
-    // 2. The application title.
+    // 2. The application title and icon.
     QCoreApplication::setApplicationName(QString::fromUtf8(kProgramTitle.data(), kProgramTitle.size()));
+    QApplication::setWindowIcon(programIcon());
 
     // 3. The window and the event loop.
     const std::unique_ptr<QSettingsStore> store = programSettingsStore();
@@ -268,9 +276,18 @@ int startProgram(int argc, char** argv) {
         bool opened = !options.Slot || openStartSlot(window, *options.Slot);
         if (opened && options.Team) opened = showStartTeam(window, *options.Team);
         if (!unattended) return;
+        // The team page with no team read yet shows the current player's
+        // club, as Team... on the player page would.
+        if (options.Page == 6 && window.session().CurrentTeamNo < 1 && window.session().CurrentPlayerNo >= 1)
+            window.playerPage().bnPlayerTeamClick();
         if (opened && options.Search) stageSearch(window, *options.Search);
         if (opened && options.Recruit) opened = stageRecruitment(window, *options.Recruit);
         if (options.Page) window.showPage(*options.Page);
+        if (options.Tab) {
+            // The tab of the editor page in front.
+            const QLatin1String tabs(window.currentPage() == 6 ? "pcTeamData" : "pcPlayerData");
+            if (auto* control = window.findChild<QTabWidget*>(tabs)) control->setCurrentIndex(*options.Tab - 1);
+        }
         const bool saved = window.grab().save(*options.Screenshot, "PNG");
         if (!saved) std::fprintf(stderr, "velmora: cannot save the picture %s\n", qPrintable(*options.Screenshot));
         result = opened && saved ? 0 : 1;

@@ -3,7 +3,7 @@
 // application title, the main window and the event loop.
 //
 //   velmora [--game DIR] [--slot N [--team T]]
-//           [--screenshot PATH [--page N] [--search TEXT] [--recruit L]]
+//           [--screenshot PATH [--page N] [--tab N] [--search TEXT] [--recruit L]]
 //
 // --game DIR    check DIR as the CM2 folder for this run (the stored folder
 //               is neither used nor changed)
@@ -13,6 +13,7 @@
 //               unattended, so message boxes go to standard error instead
 // --team T      with --slot: show team T (1-based) on the team page
 // --page N      with --screenshot: bring page N (1..7) to the front first
+// --tab N       with --screenshot: the tab N of the editor page in front
 // --search TEXT with --screenshot: search players and teams for TEXT on the
 //               search page first
 // --recruit L   with --screenshot: recruit the player of line L (1-based) of
@@ -40,6 +41,7 @@ struct ProgramOptions {
     std::optional<int> Slot;
     std::optional<QString> Screenshot;
     std::optional<int> Page;
+    std::optional<int> Tab;  // the tab of an editor page in the picture, 1..6
     std::optional<int> Team;
     std::optional<QString> Search;
     std::optional<int> Recruit;

@@ -7,7 +7,6 @@
 #include <QKeySequence>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -20,6 +19,7 @@
 #include "model/team_model.hpp"
 #include "model/value_text.hpp"
 #include "records/text_encoding.hpp"
+#include "ui/artwork.hpp"
 #include "ui/cell_popup_menu.hpp"
 #include "ui/page_controls.hpp"
 
@@ -90,9 +90,14 @@ void enableList(QListWidget* list) {
 
 }  // namespace
 
-TTeamPage::TTeamPage(Session& session, QWidget* page, TExtLabel* header, QTabWidget* tabs, int colourDepthClass)
-    : QObject(page), session_(session), header_(header), tabs_(tabs), colourDepthClass_(colourDepthClass) {
-    popupMenu_ = new TCellPopupMenu(page);
+TTeamPage::TTeamPage(Session& session, QWidget* page, TExtLabel* header, QTabWidget* tabs, TCellPopupMenu* menu,
+                     int colourDepthClass)
+    : QObject(page),
+      session_(session),
+      header_(header),
+      tabs_(tabs),
+      popupMenu_(menu),
+      colourDepthClass_(colourDepthClass) {
     ask_ = [page] {
         return QMessageBox::question(page->window(), fromStd(kDataChangedTitle),
                                      fromStd(kDataChangedText).replace(QLatin1Char('\r'), QLatin1Char('\n')),
@@ -141,21 +146,16 @@ void TTeamPage::buildFrame(QWidget* page) {
     bnTeamUpdate = makeButton(page, QStringLiteral("bnTeamUpdate"), QStringLiteral("&UPDATE"), kUpdatePlace);
     bnTeamNext = makeButton(page, QStringLiteral("bnTeamNext"), QStringLiteral("&Next"), kNextPlace);
     bnTeamUpdate->setEnabled(false);
+    bnTeamSearch->setBitmap(drawButtonPicture(ButtonPicture::Search));
     connect(bnTeamSearch, &TExtendedButton::clicked, this, &TTeamPage::bnTeamSearchClick);
     connect(bnTeamPrevious, &TExtendedButton::clicked, this, &TTeamPage::bnTeamPreviousClick);
     connect(bnTeamUpdate, &TExtendedButton::clicked, this, &TTeamPage::bnTeamUpdateClick);
     connect(bnTeamNext, &TExtendedButton::clicked, this, &TTeamPage::bnTeamNextClick);
-    // Keys for the frame's buttons while the page is shown; each acts as its
-    // button does (only while the button is enabled), questions included.
-    const auto key = [this, page](QKeySequence sequence, TExtendedButton* button, void (TTeamPage::*handler)()) {
-        new QShortcut(sequence, page, [this, button, handler] {
-            if (button->isEnabled()) (this->*handler)();
-        }, Qt::WidgetWithChildrenShortcut);
-    };
-    key(QKeySequence::Save, bnTeamUpdate, &TTeamPage::bnTeamUpdateClick);
-    key(QKeySequence(Qt::Key_PageUp), bnTeamPrevious, &TTeamPage::bnTeamPreviousClick);
-    key(QKeySequence(Qt::Key_PageDown), bnTeamNext, &TTeamPage::bnTeamNextClick);
-    key(QKeySequence::Find, bnTeamSearch, &TTeamPage::bnTeamSearchClick);
+    // Keys for the frame's buttons while the page is shown.
+    addButtonKey(page, QKeySequence::Save, bnTeamUpdate, [this] { bnTeamUpdateClick(); });
+    addButtonKey(page, QKeySequence(Qt::Key_PageUp), bnTeamPrevious, [this] { bnTeamPreviousClick(); });
+    addButtonKey(page, QKeySequence(Qt::Key_PageDown), bnTeamNext, [this] { bnTeamNextClick(); });
+    addButtonKey(page, QKeySequence::Find, bnTeamSearch, [this] { bnTeamSearchClick(); });
 }
 
 void TTeamPage::buildProfile(QWidget* tab) {
@@ -223,7 +223,10 @@ void TTeamPage::buildSquad(QWidget* tab) {
     lbxTeamShortList = place(new QListWidget(tab), QStringLiteral("lbxTeamShortList"), kShortList);
     bnTeamListReview = makeButton(tab, QStringLiteral("bnTeamListReview"), QStringLiteral("Review"), kListReview);
     // The recruit button's picture: an arrow from the short list into the squad.
-    bnTeamRecruit = makeButton(tab, QStringLiteral("bnTeamRecruit"), QStringLiteral("<"), kRecruitPlace);
+    bnTeamRecruit = makeButton(tab, QStringLiteral("bnTeamRecruit"), QString(), kRecruitPlace);
+    bnTeamRecruit->setBitmap(drawButtonPicture(ButtonPicture::Recruit));
+    bnTeamRecruit->setHint(QStringLiteral("Recruit"));
+    bnTeamRecruit->setAccessibleName(QStringLiteral("Recruit"));
     squadCaption->setFocusControl(lbxTeamSquad);
     listCaption->setFocusControl(lbxTeamShortList);
     for (QListWidget* list : {lbxTeamSquad, lbxTeamShortList}) {

@@ -37,7 +37,10 @@ public:
 
     // Builds the page's controls on `page` (header and tab control exist
     // already); `colourDepthClass` chooses how the kits are drawn.
-    TTeamPage(Session& session, QWidget* page, TExtLabel* header, QTabWidget* tabs, int colourDepthClass);
+    // `menu` is the window's popup menu that every value cell shares; it
+    // outlives the page.
+    TTeamPage(Session& session, QWidget* page, TExtLabel* header, QTabWidget* tabs, TCellPopupMenu* menu,
+              int colourDepthClass);
 
     // --- seams ------------------------------------------------------------
     // The "Data Changed" question; the default is a real Yes/No message box.
@@ -121,13 +124,13 @@ private:
     Session& session_;
     TExtLabel* header_;
     QTabWidget* tabs_;
+    TCellPopupMenu* popupMenu_;
     int colourDepthClass_;
     ConfirmUnsavedAsk ask_;
     FailureShower showFailure_;
     std::function<void()> playerShown_;
     std::function<void()> searchShown_;
     std::function<void(std::int32_t)> recruitShown_;
-    TCellPopupMenu* popupMenu_ = nullptr;
 
     std::vector<TValueCellLabel*> cells_;
     TValueCellLabel* balance_ = nullptr;

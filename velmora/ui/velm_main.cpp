@@ -416,12 +416,22 @@ void TVelmMain::buildEditorPages() {
     // The session keeps the tab pages the editors show; they are stored at the end.
     connect(pcPlayerData, &QTabWidget::currentChanged, this, [this](int index) { session_.PlayerTab = index; });
     connect(pcTeamData, &QTabWidget::currentChanged, this, [this](int index) { session_.TeamTab = index; });
-    teamPage_ = new TTeamPage(session_, tsVelmPage[5], lbTeamHeader, pcTeamData, colourDepthClass_);
+    teamPage_ = new TTeamPage(session_, tsVelmPage[5], lbTeamHeader, pcTeamData, pmGlobal, colourDepthClass_);
+    // Review on the team page has read the player; Team... on the player
+    // page may have read the club.
     teamPage_->setPlayerShown([this] {
+        playerPage_->showPlayer();
         showRecordHeaders();
         showPage(5);
     });
+    playerPage_->setTeamShower([this](bool read) {
+        if (read) teamPage_->showTeam();
+        showRecordHeaders();
+        showPage(6);
+    });
     teamPage_->setSearchShown([this] { showPage(4); });
+    connect(playerPage_, &TPlayerPage::changedShown, this, &TVelmMain::showTitle);
+    connect(teamPage_, &TTeamPage::changedShown, this, &TVelmMain::showTitle);
 
     searchPage_ = new TSearchPage(session_, tsVelmPage[3]);
     searchPage_->setMessageShower([this](QMessageBox::Icon icon, const QString& title, const QString& text) {
@@ -456,7 +466,7 @@ void TVelmMain::formCreate(const std::optional<std::string>& gameFolder) {
     for (int number : {crInc, crDec, crNoChange}) cursors_.emplace(number, drawValueCursor(number));
     teamPage_->setCursorProvider([this](int number) { return registeredCursor(number); });
     // 3. The caption: the program's title and the edition.
-    setWindowTitle(QCoreApplication::applicationName() + QLatin1String(" - ") + QLatin1String(kEditionText));
+    showTitle();
     // 4. The logo in the system's colours.
     bmLogo->setPixmap(QPixmap::fromImage(recolourToSystem(drawLogo(bmLogo->size()), SystemColours::of(palette()))));
     // 5. The window font: the system's message font where there is one.
@@ -505,11 +515,21 @@ bool TVelmMain::event(QEvent* event) {
     return result;
 }
 
+void TVelmMain::showTitle() {
+    // The program's title and the edition; an asterisk while the record on
+    // the editor page in front has unsaved changes.
+    const int page = currentPage();
+    const bool unsaved = (page == 5 && session_.PlayerChanged) || (page == 6 && session_.TeamChanged);
+    setWindowTitle(QCoreApplication::applicationName() + QLatin1String(" - ") + QLatin1String(kEditionText) +
+                   (unsaved ? QLatin1String(" *") : QLatin1String()));
+}
+
 void TVelmMain::showPage(int page) {
     if (page < 1 || page > kPageCount) return;
     // Entering setup fills its controls from the settings.
     if (page == 2 && currentPage() != 2) setupPage_->enter();
     pcVelm->setCurrentIndex(page - 1);
+    showTitle();
     // The focus must not stay on a control of the page just left, or the
     // keyboard (accelerators included) would reach nothing.
     QWidget* focus = focusWidget();

@@ -145,6 +145,7 @@ private:
     TExtLabel* addPageHeader(int page, const char* name, const QString& caption);
     void formCreate(const std::optional<std::string>& gameFolder);
     void showRecordHeaders();
+    void showTitle();
     void centreOnScreen();
     void showMessage(QMessageBox::Icon icon, std::string_view title, std::string_view text);
 

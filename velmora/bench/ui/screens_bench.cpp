@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/ui/offscreen_benchmarks.hpp"
+#include "big_slot.hpp"
 #include "model/demo_folder.hpp"
 #include "model/recruitment.hpp"
 #include "model/search.hpp"
@@ -37,23 +37,22 @@ namespace {
 
 using namespace velmora;
 
-constexpr int kPlayers = 40000;
-constexpr int kTeams = 3000;
+using bench::kPlayers;
+using bench::kTeams;
 // Two common words: together in about 4,000 of the 40,000 names.
 constexpr const char* kSearchText = "sen, el";
 
 struct BigWindow {
-    testsupport::TempDir dir;
+    testsupport::TempDir dir;  // the window's settings
     std::unique_ptr<QSettingsStore> store;
     std::unique_ptr<TVelmMain> window;
     std::uint16_t club = 0;                 // 0-based recruiting club
     std::vector<std::uint16_t> recruits;    // players of other clubs, 0-based
 
     BigWindow() {
-        if (!writeDemoFolder(dir.path() / "game", {1, kPlayers, kTeams, 1})) std::abort();
         store = std::make_unique<QSettingsStore>(QString::fromStdString((dir.path() / "velmora.ini").string()),
                                                  QSettings::IniFormat);
-        window = std::make_unique<TVelmMain>(*store, normaliseFolder((dir.path() / "game").string()));
+        window = std::make_unique<TVelmMain>(*store, bench::bigSlot().folder);
         window->setMessageShower([](QMessageBox::Icon, const QString&, const QString&) {});
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()) || !window->openSlot(1)) std::abort();

@@ -12,33 +12,19 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/ui/offscreen_benchmarks.hpp"
-#include "model/demo_folder.hpp"
+#include "big_slot.hpp"
 #include "model/session.hpp"
 #include "platform/qsettings_store.hpp"
-#include "temp_dir.hpp"
 #include "ui/velm_main.hpp"
 
 namespace {
 
 using namespace velmora;
 
-constexpr int kPlayers = 40000;
-constexpr int kTeams = 3000;
-
-struct BigSlot {
-    testsupport::TempDir dir;
-    std::string folder;
-    BigSlot() {
-        if (!writeDemoFolder(dir.path() / "game", {1, kPlayers, kTeams, 1})) std::abort();
-        folder = normaliseFolder((dir.path() / "game").string());
-    }
-};
-
-BigSlot& bigSlot() {
-    static BigSlot slot;
-    return slot;
-}
+using bench::bigSlot;
+using bench::BigSlot;
+using bench::kPlayers;
+using bench::kTeams;
 
 void BM_OpenSlotThroughTheWindow(benchmark::State& state) {
     BigSlot& slot = bigSlot();

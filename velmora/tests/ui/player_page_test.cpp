@@ -78,6 +78,35 @@ TEST(PlayerBindings, EveryCellEditsTheFieldItNamesWithItsRangeAndMask) {
             EXPECT_EQ(cell.Min, 1997);
             EXPECT_EQ(cell.Max, 2035);
             break;
+        case CellRange::TenPerApp:
+            EXPECT_EQ(row.Variant, CellVariant::Rating);
+            EXPECT_EQ(ratingTotalRange(7), (std::pair{1, 70}));
+            break;
+        }
+        // The statistics grid: lbPlayerStat<row><column> edits the row's
+        // field of the column's line.
+        if (row.Control.starts_with("lbPlayerStat")) {
+            static constexpr std::array<std::pair<const char*, std::size_t>, 8> kRowFields{{
+                {"Apps", 0}, {"Goals", 1}, {"Assists", 2}, {"MoM", 5}, {"Yellow", 6}, {"Red", 7},
+                {"DisciplinePoints", 0}, {"RatingTotal", 3}}};
+            static constexpr std::array<std::size_t, 3> kLines{PlayerField::DomesticStats, PlayerField::RegionalStats,
+                                                               PlayerField::InternationalStats};
+            const int gridRow = std::stoi(std::string(row.Control.substr(12, 2)));
+            const int gridColumn = std::stoi(std::string(row.Control.substr(14, 2)));
+            ASSERT_TRUE(gridRow >= 1 && gridRow <= 8 && gridColumn >= 1 && gridColumn <= 3);
+            const auto& [name, offset] = kRowFields[static_cast<std::size_t>(gridRow - 1)];
+            EXPECT_TRUE(row.Field.ends_with(name));
+            if (gridRow == kStatDisciplineRow) {
+                EXPECT_EQ(gridColumn, 1);
+                EXPECT_EQ(field->Offset, PlayerField::DisciplinePoints.Offset);
+            } else {
+                EXPECT_EQ(field->Offset, kLines[static_cast<std::size_t>(gridColumn - 1)] + offset);
+                EXPECT_EQ(bindingStatLine(row), kLines[static_cast<std::size_t>(gridColumn - 1)]);
+                if (row.Variant != CellVariant::Integer) {
+                    EXPECT_EQ(cell.StatLine, *bindingStatLine(row));
+                }
+            }
+            EXPECT_EQ(row.Tab, PlayerTab::Statistic);
         }
         // A date cell's three fields are one date of the core.
         if (row.Date != CellDate::None) {
@@ -333,6 +362,214 @@ TEST_F(PlayerPageTest, PreviousAndNextMoveThroughThePlayersAndStopAtTheEnds) {
     ASSERT_TRUE(session.loadPlayer(static_cast<std::int32_t>(session.PlayerCount)));
     window_->playerPage().showPlayer();
     EXPECT_FALSE(button("bnPlayerNext")->isEnabled());
+}
+
+TEST_F(PlayerPageTest, ThreeTypedConditionsInjureTheFixButtonHealsAndCtrlSWritesIt) {
+    ASSERT_NO_FATAL_FAILURE(openFirstSlot());
+    Session& session = window_->session();
+    const auto fit = [&] {
+        return !isInjured(session.CurrentPlayer.Data) && session.CurrentPlayer.Data == session.OriginalPlayer.Data;
+    };
+    for (int i = 0; i < 60 && !fit(); ++i) QTest::mouseClick(button("bnPlayerNext"), Qt::LeftButton);
+    ASSERT_TRUE(fit());
+    child<QTabWidget>("pcPlayerData")->setCurrentIndex(3);
+    const fs::path file = session.slotFile(kPlayerFilePrefix);
+    const testsupport::Bytes fileBefore = testsupport::readFile(file);
+    const std::size_t block = static_cast<std::size_t>(session.PlayerIndex[session.CurrentPlayerNo - 1].DataStart);
+    TValueCellLabel* physical = cell("lbPlayerCondition");
+    TExtendedButton* fix = button("bnPlayerFix");
+    EXPECT_EQ(physical->caption(), QString::number(condition(session.CurrentPlayer.Data)) + QLatin1Char('%'));
+    EXPECT_FALSE(fix->isEnabled());
+    EXPECT_FALSE(window_->windowTitle().endsWith(QLatin1String(" *")));
+
+    for (const char* typed : {"0", "30", "12"}) EXPECT_TRUE(physical->typeValue(QLatin1String(typed)));
+    const PlayerData& d = session.CurrentPlayer.Data;
+    EXPECT_EQ(physical->caption(), QStringLiteral("Injured"));
+    EXPECT_EQ(physical->valueCursor(), CellCursor::CRNOCHANGE);
+    EXPECT_EQ(get(d, PlayerField::Injury1), 30);
+    EXPECT_EQ(get(d, PlayerField::Injury2), 12);
+    EXPECT_TRUE(fix->isEnabled());
+    EXPECT_TRUE(window_->windowTitle().endsWith(QLatin1String(" *")));
+
+    QTest::mouseClick(fix, Qt::LeftButton);
+    EXPECT_EQ(physical->caption(), QStringLiteral("100%"));
+    EXPECT_EQ(physical->valueCursor(), CellCursor::Normal);
+    EXPECT_FALSE(fix->isEnabled());
+    EXPECT_EQ(get(d, PlayerField::Injury1), 0);
+    EXPECT_EQ(get(d, PlayerField::Injury3), 0);
+
+    // Ctrl+S acts as UPDATE: only the condition's bytes of this record change.
+    physical->setFocus();
+    QTest::keyClick(physical, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(session.PlayerChanged);
+    EXPECT_FALSE(button("bnPlayerUpdate")->isEnabled());
+    EXPECT_FALSE(window_->windowTitle().endsWith(QLatin1String(" *")));
+    for (std::size_t offset : testing_blocks::changedOffsets(testsupport::readFile(file), fileBefore)) {
+        EXPECT_GE(offset, block + PlayerField::Fitness.Offset);
+        EXPECT_LE(offset, block + PlayerField::Injury3.Offset);
+    }
+    EXPECT_EQ(testsupport::readFile(file)[block + PlayerField::Fitness.Offset], 100);
+}
+
+TEST_F(PlayerPageTest, AppsRecomputeTheAverageAndRestoreOriginalStatisticsBringsTheLinesBack) {
+    ASSERT_NO_FATAL_FAILURE(openFirstSlot());
+    Session& session = window_->session();
+    child<QTabWidget>("pcPlayerData")->setCurrentIndex(4);
+    constexpr std::size_t kApps = PlayerField::RegionalStats;  // column 02
+    PlayerData& d = session.CurrentPlayer.Data;
+    // Apps 4 with no rating total yet.
+    set(d, at(kApps, StatField::Apps), std::uint8_t{4});
+    set(d, at(kApps, StatField::RatingTotal), std::uint16_t{0});
+    session.OriginalPlayer.Data = d;
+    window_->playerPage().showPlayer();
+    TValueCellLabel* apps = cell("lbPlayerStat0102");
+    TValueCellLabel* rating = cell("lbPlayerStat0802");
+    EXPECT_EQ(rating->caption(), QStringLiteral("0.00"));
+    EXPECT_EQ(child<TExtLabel>("lbPlayerStat0702")->caption(), QStringLiteral("--"));
+    EXPECT_EQ(child<TExtLabel>("lbStatH08")->hint(), QStringLiteral("Average Ratings"));
+
+    QTest::mouseClick(apps, Qt::LeftButton, {}, QPoint(apps->width() - 3, apps->height() / 2));
+    EXPECT_EQ(apps->caption(), QStringLiteral("5"));
+    EXPECT_EQ(get(d, at(kApps, StatField::RatingTotal)), 6);
+    EXPECT_EQ(rating->caption(), QStringLiteral("1.20"));
+
+    // Down to no appearances: no rating, and the rating cell cannot change.
+    for (int i = 0; i < 5; ++i) QTest::mouseClick(apps, Qt::LeftButton, {}, QPoint(2, apps->height() / 2));
+    EXPECT_EQ(rating->caption(), QStringLiteral("--"));
+    EXPECT_EQ(rating->valueCursor(), CellCursor::CRNOCHANGE);
+    QTest::mouseClick(rating, Qt::LeftButton, {}, QPoint(rating->width() - 3, rating->height() / 2));
+    EXPECT_EQ(get(d, at(kApps, StatField::RatingTotal)), 0);
+
+    QTest::mouseClick(button("bnPlayerStatReset"), Qt::LeftButton);
+    EXPECT_EQ(d, session.OriginalPlayer.Data);
+    EXPECT_EQ(apps->caption(), QStringLiteral("4"));
+    EXPECT_EQ(rating->caption(), QStringLiteral("0.00"));
+    EXPECT_EQ(rating->valueCursor(), CellCursor::Normal);
+}
+
+TEST_F(PlayerPageTest, UnsavedQuestionAnsweredBothWaysAndAFailedUpdateKeepsTheChanges) {
+    ASSERT_NO_FATAL_FAILURE(openFirstSlot());
+    Session& session = window_->session();
+    session.Settings.setFlag(SetupFlag::ConfirmUnsavedPlayer, true);
+    int asked = 0;
+    bool answer = false;
+    window_->playerPage().setConfirmAsk([&] {
+        ++asked;
+        return answer;
+    });
+    const fs::path file = session.slotFile(kPlayerFilePrefix);
+    const testsupport::Bytes before = testsupport::readFile(file);
+    TValueCellLabel* bans = cell("lbPlayerDBans");
+    QWidget* page = button("bnPlayerNext")->parentWidget();
+
+    // "No" on Page Down: the change is dropped and the next player shown.
+    const std::int32_t first = session.CurrentPlayerNo;
+    ASSERT_TRUE(bans->typeValue(QStringLiteral("3")));
+    QTest::keyClick(page, Qt::Key_PageDown);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(session.CurrentPlayerNo, first + 1);
+    EXPECT_EQ(testsupport::readFile(file), before);
+
+    // "Yes" on Page Up: written first, then the player before shown.
+    ASSERT_TRUE(bans->typeValue(QStringLiteral("4")));
+    answer = true;
+    QTest::keyClick(page, Qt::Key_PageUp);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(session.CurrentPlayerNo, first);
+    const std::size_t second = static_cast<std::size_t>(session.PlayerIndex[static_cast<std::size_t>(first)].DataStart);
+    const testsupport::Bytes written = testsupport::readFile(file);
+    EXPECT_EQ(testing_blocks::changedOffsets(written, before),
+              std::vector<std::size_t>{second + PlayerField::DomesticBans.Offset});
+
+    // The file replaced behind the open slot: UPDATE says so in a box and
+    // keeps the change on screen with UPDATE enabled.
+    ASSERT_TRUE(bans->typeValue(QStringLiteral("6")));
+    const PlayerData changed = session.CurrentPlayer.Data;
+    fs::copy_file(file, scratch_.path() / "copy");
+    fs::remove(file);
+    fs::copy_file(scratch_.path() / "copy", file);
+    QTest::mouseClick(button("bnPlayerUpdate"), Qt::LeftButton);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(boxes_.front().startsWith(QStringLiteral("The player could not be written.")));
+    EXPECT_TRUE(session.PlayerChanged);
+    EXPECT_TRUE(button("bnPlayerUpdate")->isEnabled());
+    EXPECT_EQ(session.CurrentPlayer.Data, changed);
+    EXPECT_EQ(bans->caption(), QStringLiteral("6"));
+    EXPECT_EQ(testsupport::readFile(file), written);
+    EXPECT_TRUE(window_->windowTitle().endsWith(QLatin1String(" *")));
+}
+
+TEST_F(PlayerPageTest, APlayerThatCannotBeReadLeavesTheLastOneShownAndWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(openFirstSlot());
+    Session& session = window_->session();
+    const std::int32_t shown = session.CurrentPlayerNo;
+    ASSERT_LT(shown, session.PlayerCount);
+    const PlayerData data = session.CurrentPlayer.Data;
+    const QString header = child<TExtLabel>("lbPlayerHeader")->caption();
+    // The file cut short inside the next player's data block.
+    const fs::path file = session.slotFile(kPlayerFilePrefix);
+    fs::resize_file(file, session.PlayerIndex[static_cast<std::size_t>(shown)].DataStart + 10);
+    const testsupport::Bytes cut = testsupport::readFile(file);
+
+    QTest::mouseClick(button("bnPlayerNext"), Qt::LeftButton);
+    EXPECT_EQ(session.CurrentPlayerNo, shown);
+    EXPECT_EQ(session.CurrentPlayer.Data, data);
+    EXPECT_EQ(child<TExtLabel>("lbPlayerHeader")->caption(), header);
+    EXPECT_TRUE(button("bnPlayerNext")->isEnabled());
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(testsupport::readFile(file), cut);
+}
+
+TEST_F(PlayerPageTest, CellsOnEveryTabStepTakeTypedValuesRestoreAndUpdateWritesOnlyTheBlock) {
+    ASSERT_NO_FATAL_FAILURE(openFirstSlot());
+    Session& session = window_->session();
+    for (int i = 0; i < 60 && get(session.CurrentPlayer.Data, PlayerField::TransferStatus) == kOnFreeTransfer; ++i)
+        QTest::mouseClick(button("bnPlayerNext"), Qt::LeftButton);
+    ASSERT_NE(get(session.CurrentPlayer.Data, PlayerField::TransferStatus), kOnFreeTransfer);
+    struct Case {
+        const char* cell;
+        int tab;
+        const char* typed;
+        std::int64_t value;  // the cell's value after the typed entry
+    };
+    const Case cases[] = {
+        {"lbSkill05", 1, "17", 17},
+        {"lbContractWagesI", 2, "2500", 2500},
+        {"lbPlayerValue", 3, "250000", 250000},
+        {"lbPlayerStat0201", 4, "12", 12},
+        {"lbPlayerCaps", 4, "33", 33},
+        {"lbPlayerAbbility", 5, "150", 150},
+    };
+    const fs::path file = session.slotFile(kPlayerFilePrefix);
+    const testsupport::Bytes before = testsupport::readFile(file);
+    const std::size_t block = static_cast<std::size_t>(session.PlayerIndex[session.CurrentPlayerNo - 1].DataStart);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        child<QTabWidget>("pcPlayerData")->setCurrentIndex(c.tab);
+        TValueCellLabel* shown = cell(c.cell);
+        ASSERT_TRUE(shown->isVisible());
+        const std::int64_t original = cellOriginal(session, shown->cell());
+        const QPoint right(shown->width() - 3, shown->height() / 2);
+        QTest::mouseClick(shown, Qt::LeftButton, {}, right);
+        QTest::mouseClick(shown, Qt::LeftButton, Qt::ControlModifier, QPoint(2, shown->height() / 2));
+        EXPECT_TRUE(button("bnPlayerUpdate")->isEnabled());
+        ASSERT_TRUE(shown->typeValue(QLatin1String(c.typed)));
+        EXPECT_EQ(cellValue(session, shown->cell()), c.value);
+        EXPECT_EQ(shown->caption(), latin(cellCaption(session, shown->cell())));
+        QTest::mouseClick(shown, Qt::LeftButton, Qt::AltModifier | Qt::ControlModifier, right);
+        EXPECT_EQ(cellValue(session, shown->cell()), original);
+        ASSERT_TRUE(shown->typeValue(QLatin1String(c.typed)));
+    }
+    QTest::mouseClick(button("bnPlayerUpdate"), Qt::LeftButton);
+    EXPECT_FALSE(session.PlayerChanged);
+    const testsupport::Bytes after = testsupport::readFile(file);
+    ASSERT_EQ(after.size(), before.size());
+    const std::vector<std::size_t> changed = testing_blocks::changedOffsets(after, before);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_GE(changed.front(), block);
+    EXPECT_LT(changed.back(), block + kPlayerDataSize);
+    EXPECT_EQ(get(session.CurrentPlayer.Data, PlayerField::Ability), 150);
+    EXPECT_EQ(after[block + PlayerField::Ability.Offset], 150);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ TEST(ProgramOptions, AreReadOrRefusedWithAReason) {
         std::optional<int> Slot;
         std::optional<QString> Screenshot;
         std::optional<int> Page;
+        std::optional<int> Tab = {};
     };
     const std::vector<Case> cases = {
         {{}, true, {}, {}, {}, {}},
@@ -42,6 +43,9 @@ TEST(ProgramOptions, AreReadOrRefusedWithAReason) {
         {{"--slot", "two"}, false, {}, {}, {}, {}},
         {{"--page", "3"}, false, {}, {}, {}, {}},  // a page only goes with a picture
         {{"--screenshot", "a.png", "--page", "8"}, false, {}, {}, {}, {}},
+        {{"--screenshot", "a.png", "--page", "5", "--tab", "6"}, true, {}, {}, "a.png", 5, 6},
+        {{"--screenshot", "a.png", "--tab", "7"}, false, {}, {}, {}, {}},
+        {{"--tab", "2"}, false, {}, {}, {}, {}},  // a tab only goes with a picture
         {{"--game"}, false, {}, {}, {}, {}},
         {{"slots"}, false, {}, {}, {}, {}},
         // Staging a picture: a team goes with a slot, a search and a
@@ -64,6 +68,7 @@ TEST(ProgramOptions, AreReadOrRefusedWithAReason) {
         EXPECT_EQ(parsed.Options->Slot, c.Slot);
         EXPECT_EQ(parsed.Options->Screenshot, c.Screenshot);
         EXPECT_EQ(parsed.Options->Page, c.Page);
+        EXPECT_EQ(parsed.Options->Tab, c.Tab);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "platform/qsettings_store.hpp"
 #include "records/text_encoding.hpp"
 #include "temp_dir.hpp"
+#include "ui/player_page.hpp"
 #include "ui/team_bindings.hpp"
 #include "ui/velm_main.hpp"
 
@@ -343,6 +344,29 @@ TEST_F(TeamPageTest, SquadAndShortListAreSortedSkipOrEndAtUnreadablePlayersAndLe
     click(page_->bnTeamPlayerReview);
     EXPECT_EQ(s.CurrentPlayerNo, number);
     EXPECT_EQ(window_->currentPage(), 5);
+    const QString fullName =
+        QLatin1Char(' ') + QString::fromStdString(cp1252ToUtf8(fullPlayerName(s.CurrentPlayer.FirstName,
+                                                                             s.CurrentPlayer.Surname)));
+    auto* nameShown = window_->findChild<TExtLabel*>(QStringLiteral("lbPlayerNameI"));
+    ASSERT_NE(nameShown, nullptr);
+    EXPECT_EQ(nameShown->caption(), fullName);
+
+    // Team... reads the club of another team's player and shows it afresh;
+    // with the club already shown, its unsaved changes stay.
+    const std::int32_t club = s.CurrentTeamNo;
+    ASSERT_TRUE(s.loadTeam(club == 1 ? 2 : 1));
+    page_->showTeam();
+    QTest::mouseClick(window_->findChild<TExtendedButton*>(QStringLiteral("bnPlayerTeam")), Qt::LeftButton);
+    EXPECT_EQ(window_->currentPage(), 6);
+    EXPECT_EQ(s.CurrentTeamNo, club);
+    EXPECT_EQ(page_->lbTeamNameI->caption(), QLatin1Char(' ') + QString::fromStdString(cp1252ToUtf8(s.CurrentTeam.FullName)));
+    pressCell("lbTeamStandard", true);
+    ASSERT_TRUE(s.reviewPlayer(number, {}));
+    window_->playerPage().showPlayer();
+    window_->showPage(5);
+    QTest::mouseClick(window_->findChild<TExtendedButton*>(QStringLiteral("bnPlayerTeam")), Qt::LeftButton);
+    EXPECT_TRUE(s.TeamChanged);
+    EXPECT_TRUE(page_->bnTeamUpdate->isEnabled());
 }
 
 }  // namespace

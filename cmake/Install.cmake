@@ -1,0 +1,84 @@
+# What `cmake --install` and the Debian package hold: the programs in bin/,
+# for each window program a desktop entry and its icon in the hicolor theme
+# (drawn at build time by the program's own drawing), for each command line
+# a manual page made from its --help by help2man, and the documentation.
+
+include(GNUInstallDirs)
+
+set(SUITE_PACKAGE_NAME save-editor-suite)
+set(SUITE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${SUITE_PACKAGE_NAME})
+set(SUITE_ICON_SIZES 16 32 48 256)
+find_program(SUITE_HELP2MAN help2man)
+find_program(SUITE_GZIP gzip)
+
+# suite_program_icons(PROGRAM LIBRARY HEADER FUNCTION): PROGRAM's icon at
+# every size of SUITE_ICON_SIZES, drawn by FUNCTION(size) of LIBRARY (declared
+# in HEADER), with the program's desktop entry from packaging/.
+function(suite_program_icons program library header function)
+  set(writer ${program}_icon_writer)
+  set(ICON_NAME ${program})
+  set(ICON_HEADER ${header})
+  set(ICON_FUNCTION ${function})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/icon_writer.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/${writer}.cpp @ONLY)
+  add_executable(${writer} ${CMAKE_CURRENT_BINARY_DIR}/${writer}.cpp)
+  target_link_libraries(${writer} PRIVATE ${library})
+  suite_warnings(${writer})
+  set(icons)
+  foreach(size IN LISTS SUITE_ICON_SIZES)
+    list(APPEND icons ${PROJECT_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${program}.png)
+  endforeach()
+  # Drawn offscreen; a sanitized build's leak check has no say over a
+  # drawing tool that ends at once.
+  add_custom_command(OUTPUT ${icons}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:${writer}> ${PROJECT_BINARY_DIR}/icons ${SUITE_ICON_SIZES}
+    DEPENDS ${writer}
+    COMMENT "Drawing the icons of ${program}"
+    VERBATIM)
+  add_custom_target(${program}_icons ALL DEPENDS ${icons})
+  foreach(size IN LISTS SUITE_ICON_SIZES)
+    install(FILES ${PROJECT_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${program}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/${program}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endfunction()
+
+# suite_program_manual(PROGRAM DESCRIPTION): PROGRAM.1.gz, made by help2man
+# from `PROGRAM --help`, with DESCRIPTION as its one-line summary. Without
+# help2man the manual is left out, with a note; a fuzz build installs nothing.
+function(suite_program_manual program description)
+  if(SUITE_BUILD_FUZZERS)
+    return()
+  endif()
+  if(NOT SUITE_HELP2MAN OR NOT SUITE_GZIP)
+    message(STATUS "help2man or gzip not found: no manual page for ${program}")
+    return()
+  endif()
+  set(page ${PROJECT_BINARY_DIR}/man/${program}.1)
+  add_custom_command(OUTPUT ${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND ${SUITE_HELP2MAN} --no-info --no-discard-stderr --name=${description}
+            --version-string=${PROJECT_VERSION} --output=${page} $<TARGET_FILE:${program}>
+    COMMAND ${SUITE_GZIP} -9nf ${page}
+    DEPENDS ${program}
+    COMMENT "Writing the manual page of ${program}"
+    VERBATIM)
+  add_custom_target(${program}_manual ALL DEPENDS ${page}.gz)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()
+
+# suite_compressed_doc(SOURCE NAME): SOURCE compressed as NAME (gzip -9n, as
+# Debian keeps its changelogs) into the documentation folder.
+function(suite_compressed_doc source name)
+  if(SUITE_BUILD_FUZZERS OR NOT SUITE_GZIP)
+    return()
+  endif()
+  set(output ${PROJECT_BINARY_DIR}/doc/${name})
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/doc
+    COMMAND ${SUITE_GZIP} -9nc ${source} > ${output}
+    DEPENDS ${source}
+    VERBATIM)
+  add_custom_target(doc_${name} ALL DEPENDS ${output})
+  install(FILES ${output} DESTINATION ${SUITE_DOC_DIR})
+endfunction()

@@ -1,0 +1,52 @@
+#pragma once
+// What the window benchmarks share: a demo slot of 40,000 players and 3,000
+// teams written once per run, and a main that runs the benchmarks on Qt's
+// offscreen platform with settings of their own.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "model/demo_folder.hpp"
+#include "model/game_folder.hpp"
+#include "temp_dir.hpp"
+
+namespace velmora::bench {
+
+inline constexpr int kPlayers = 40000;
+inline constexpr int kTeams = 3000;
+
+struct BigSlot {
+    testsupport::TempDir dir;
+    std::string folder;
+    BigSlot() {
+        if (!writeDemoFolder(dir.path() / "game", {1, kPlayers, kTeams, 1})) std::abort();
+        folder = normaliseFolder((dir.path() / "game").string());
+    }
+};
+
+inline BigSlot& bigSlot() {
+    static BigSlot slot;
+    return slot;
+}
+
+// `finished` runs after the benchmarks, while the application still exists
+// (windows made on first use go there).
+inline int runOffscreenBenchmarks(int argc, char** argv, const std::function<void()>& finished = {}) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    testsupport::TempDir config;
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (finished) finished();
+    return 0;
+}
+
+}  // namespace velmora::bench
