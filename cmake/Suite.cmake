@@ -32,6 +32,7 @@ endif()
 # by common/test_support/windows/test_main.cpp.)
 set(SUITE_POSIX_ONLY_TESTS
   tarnique/tests/cli_test.cpp
+  tarnique/tests/memory_scan_test.cpp
   tarnique/tests/process_services_test.cpp
   tarnique/tests/targets_test.cpp
   velmora/tests/cli_search_recruit_test.cpp

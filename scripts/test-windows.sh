@@ -29,5 +29,8 @@ cleanup() {
 }
 trap cleanup EXIT
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+# One wine server for the whole run: by default it quits a few seconds after
+# its last program, and a test starting just then loses its connection.
+/usr/lib/wine/wineserver -p
 "$wine" wineboot --init >/dev/null 2>&1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 "$@"

@@ -2,6 +2,7 @@
 // command line, and the two steps that make a configured copy of the program.
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -12,6 +13,9 @@
 #include "core/config_block.hpp"
 #include "core/definition.hpp"
 #include "core/embedded_block.hpp"
+#include "core/memory_scan.hpp"
+#include "core/scan_entry.hpp"
+#include "core/scan_file.hpp"
 #include "core/targets.hpp"
 #include "core/value_table.hpp"
 
@@ -20,6 +24,8 @@ namespace {
 using tarnique::Bytes;
 using tarnique::ConfigBlock;
 using tarnique::TargetMode;
+using tarnique::candidateCount;
+using tarnique::hexAddress;
 
 constexpr const char* kUsage =
     "usage: tarnique-cli [--block FILE] --file TARGET read\n"
@@ -28,6 +34,10 @@ constexpr const char* kUsage =
     "       tarnique-cli [--block FILE] processes\n"
     "       tarnique-cli pack DEFINITION BLOCKFILE\n"
     "       tarnique-cli embed BLOCKFILE --program IN --out OUT\n"
+    "       tarnique-cli scan [--scan FILE] --pid PID --type TYPE [--unaligned] VALUE\n"
+    "       tarnique-cli scan [--scan FILE] next VALUE|changed|unchanged|increased|decreased\n"
+    "       tarnique-cli scan [--scan FILE] list\n"
+    "       tarnique-cli scan [--scan FILE] add ADDRESS DESCRIPTION TYPE --def DEFINITION\n"
     "\n"
     "  --block FILE   use the block in FILE (a 7476-byte block file, or a program\n"
     "                 carrying one) instead of the block built into this program\n"
@@ -48,6 +58,20 @@ constexpr const char* kUsage =
     "  processes      print PID<TAB>NAME for each running process (at most 1000)\n"
     "  pack           build a block file from a text definition\n"
     "  embed          copy program IN to OUT with the block written over its block\n"
+    "\n"
+    "  scan           find where process PID keeps VALUE as TYPE (a type of the\n"
+    "                 definition: 0-127, 0-255, 0-32767, 0-65535, 0-2147438647,\n"
+    "                 float; a float matches when the table would show VALUE),\n"
+    "                 at aligned places unless --unaligned; keep the candidates\n"
+    "                 in the scan file (default: tarnique/scan.tqs in the user's\n"
+    "                 cache folder) and print their count, and when at most 20,\n"
+    "                 their addresses and values\n"
+    "  scan next      keep the candidates that now hold VALUE, or that changed,\n"
+    "                 stayed unchanged, increased or decreased since the last scan\n"
+    "  scan list      print the candidates' addresses and current values (the\n"
+    "                 first 20)\n"
+    "  scan add       append an entry line for candidate ADDRESS to the\n"
+    "                 definition DEFINITION (made, for a process, when missing)\n"
     "\n"
     "Exits 0 on success, 1 on failure, 2 on wrong usage.\n";
 
@@ -203,6 +227,205 @@ int runOnTarget(const ConfigBlock& block, const TargetArgs& where, const std::st
     return usageError("unknown command '" + command + "'");
 }
 
+// ---- scan -----------------------------------------------------------------
+
+constexpr std::size_t kMostListed = 20;
+
+std::optional<std::uint64_t> parseAddress(const std::string& text) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > 16 ||
+        digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    try {
+        return std::stoull(digits, nullptr, hex ? 16 : 10);
+    } catch (const std::out_of_range&) {
+        return std::nullopt;
+    }
+}
+
+// The user's cache folder: $XDG_CACHE_HOME, else %LOCALAPPDATA% (Windows),
+// else ~/.cache, else the temporary folder. A variable that does not hold
+// an absolute path is passed over.
+std::string defaultScanFile() {
+    const auto absoluteIn = [](const char* variable) -> std::optional<std::filesystem::path> {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || !std::filesystem::path(value).is_absolute()) return std::nullopt;
+        return std::filesystem::path(value);
+    };
+    std::filesystem::path folder;
+    if (auto cache = absoluteIn("XDG_CACHE_HOME")) {
+        folder = *cache;
+    } else if (auto local = absoluteIn("LOCALAPPDATA")) {
+        folder = *local;
+    } else if (auto home = absoluteIn("HOME")) {
+        folder = *home / ".cache";
+    } else {
+        folder = std::filesystem::temp_directory_path();
+    }
+    return (folder / "tarnique" / "scan.tqs").string();
+}
+
+std::string mebibytes(std::uint64_t bytes) {
+    const std::uint64_t tenths = (bytes * 10 + (1u << 19)) >> 20;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MiB";
+}
+
+// The count, what the pass read and held, and the candidates when few.
+void printScan(const tarnique::Scan& scan, const tarnique::ScanReport& report) {
+    const tarnique::CandidateSet& set = scan.candidates;
+    std::cout << candidateCount(set.count()) << '\n';
+    std::cout << "read " << mebibytes(report.bytesRead) << " in " << report.regions << " regions";
+    if (report.failedRanges != 0) {
+        std::cout << "; skipped " << report.failedRanges << " stretches that vanished or failed ("
+                  << mebibytes(report.failedBytes) << ")";
+    }
+    if (report.droppedCandidates != 0) std::cout << "; dropped " << report.droppedCandidates << " unreadable candidates";
+    const std::uint64_t stored = set.storageBytes();
+    std::cout << "; candidates take " << stored << " bytes";
+    if (set.count() != 0) {
+        const std::uint64_t hundredths = stored * 100 / set.count();
+        std::cout << " (" << hundredths / 100 << "." << (hundredths % 100 < 10 ? "0" : "") << hundredths % 100
+                  << " per candidate)";
+    }
+    std::cout << "; read buffer " << mebibytes(report.bufferBytes) << '\n';
+    if (set.count() <= kMostListed) {
+        for (const auto& c : set.first(kMostListed)) {
+            std::cout << hexAddress(c.address) << '\t' << tarnique::formatValue(set.typeCode(), c.raw) << '\n';
+        }
+    }
+}
+
+struct ScanFileLoad {
+    std::optional<tarnique::Scan> scan;
+    Bytes bytes;
+};
+
+ScanFileLoad loadScan(const std::string& path, std::string& message) {
+    ScanFileLoad load;
+    auto bytes = readBytes(path, "the scan file", message);
+    if (!bytes) {
+        message += ": start a scan with --pid and --type first";
+        return load;
+    }
+    auto read = tarnique::readScanFile(*bytes);
+    if (!read.scan) {
+        message = "cannot use the scan file " + path + ": " + read.problem;
+        return load;
+    }
+    load.scan = std::move(read.scan);
+    load.bytes = std::move(*bytes);
+    return load;
+}
+
+std::string storeScan(const std::string& path, const tarnique::Scan& scan) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    return writeBytes(path, tarnique::scanFileBytes(scan));
+}
+
+// 0 when the pass is done; else 1 (2 for bad input) after saying why, the
+// scan file being left as it was.
+int scanFailure(const tarnique::ScanOutcome& outcome, const std::string& path, bool fileExisted) {
+    if (outcome.status == tarnique::ScanStatus::Refused) return usageError(outcome.problem);
+    return failure(outcome.problem + (fileExisted ? "; the scan file " + path + " was left as it was" : ""));
+}
+
+// Appends the entry line of a candidate to a definition for processes.
+int addEntry(const tarnique::Scan& scan, const std::vector<std::string>& words, const std::string& definition) {
+    if (words.size() != 3) return usageError("add needs ADDRESS, DESCRIPTION and TYPE");
+    if (definition.empty()) return usageError("add needs --def DEFINITION");
+    const auto address = parseAddress(words[0]);
+    if (!address) return usageError("'" + words[0] + "' is not an address");
+    if (!tarnique::typeCodeNamed(words[2])) {
+        return usageError("unknown type '" + words[2] + "' (0-127, 0-255, 0-32767, 0-65535, 0-2147438647 or float)");
+    }
+    const auto added = tarnique::addEntryToDefinition(definition, scan.candidates, *address, words[1], words[2]);
+    if (!added.problem.empty()) return failure(added.problem);
+    std::cout << added.line;
+    return 0;
+}
+
+int scanCommand(const std::vector<std::string>& args) {
+    std::string path;
+    std::string definition;
+    std::optional<std::uint32_t> pid;
+    std::optional<std::uint8_t> typeCode;
+    bool unaligned = false;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--unaligned") {
+            unaligned = true;
+        } else if (a == "--scan" || a == "--pid" || a == "--type" || a == "--def") {
+            if (i + 1 >= args.size()) return usageError(a + " needs a value");
+            const std::string& value = args[++i];
+            if (a == "--scan") path = value;
+            if (a == "--def") definition = value;
+            if (a == "--pid" && !(pid = parseUnsigned(value))) return usageError("'" + value + "' is not a process ID");
+            if (a == "--type" && !(typeCode = tarnique::typeCodeNamed(value))) {
+                return usageError("unknown type '" + value + "' (0-127, 0-255, 0-32767, 0-65535, 0-2147438647 or float)");
+            }
+        } else if (a.rfind("--", 0) == 0) {
+            return usageError("unknown option '" + a + "'");
+        } else {
+            words.push_back(a);
+        }
+    }
+    if (path.empty()) path = defaultScanFile();
+    if (words.empty()) return usageError("scan needs VALUE, or next, list or add");
+
+    auto services = tarnique::systemProcessServices();
+    tarnique::MemoryScanner scanner(*services);
+    const std::string& command = words[0];
+    const bool existed = std::filesystem::exists(path);
+
+    if (command != "next" && command != "list" && command != "add") {
+        if (!pid || !typeCode) return usageError("a new scan needs --pid PID and --type TYPE");
+        if (words.size() != 1) return usageError("a new scan takes one VALUE");
+        tarnique::Scan scan;
+        const auto outcome = scanner.firstScan(*pid, *typeCode, unaligned, command, scan);
+        if (outcome.status != tarnique::ScanStatus::Done) return scanFailure(outcome, path, existed);
+        if (const std::string message = storeScan(path, scan); !message.empty()) return failure(message);
+        printScan(scan, outcome.report);
+        return 0;
+    }
+    if (pid || typeCode || unaligned) return usageError("--pid, --type and --unaligned start a new scan only");
+
+    std::string message;
+    ScanFileLoad load = loadScan(path, message);
+    if (!load.scan) return failure(message);
+    tarnique::Scan& scan = *load.scan;
+
+    if (command == "add") return addEntry(scan, {words.begin() + 1, words.end()}, definition);
+    if (!definition.empty()) return usageError("--def goes with add only");
+    if (command == "list") {
+        if (words.size() != 1) return usageError("list takes no arguments");
+        const auto values = scanner.currentValues(scan, kMostListed, message);
+        if (!values) return failure(message);
+        std::cout << candidateCount(scan.candidates.count()) << " in process " << scan.process.processId << " ("
+                  << tarnique::rangeTextOf(scan.candidates.typeCode())
+                  << (scan.candidates.typeCode() == 6 ? " float" : "") << ")\n";
+        for (const auto& c : *values) {
+            std::cout << hexAddress(c.address) << '\t' << tarnique::formatValue(scan.candidates.typeCode(), c.raw) << '\n';
+        }
+        if (scan.candidates.count() > values->size()) {
+            std::cout << "... and " << scan.candidates.count() - values->size() << " more\n";
+        }
+        return 0;
+    }
+    // next
+    if (words.size() != 2) return usageError("next needs VALUE or changed, unchanged, increased or decreased");
+    const auto named = tarnique::nextConditionNamed(words[1]);
+    const auto condition = named.value_or(tarnique::NextCondition::Equal);
+    const auto outcome = scanner.nextScan(scan, condition, named ? std::string() : words[1]);
+    if (outcome.status != tarnique::ScanStatus::Done) return scanFailure(outcome, path, true);
+    if (message = storeScan(path, scan); !message.empty()) return failure(message);
+    printScan(scan, outcome.report);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,6 +437,7 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "pack") return pack({args.begin() + 1, args.end()});
     if (args[0] == "embed") return embed({args.begin() + 1, args.end()});
+    if (args[0] == "scan") return scanCommand({args.begin() + 1, args.end()});
 
     std::optional<std::string> blockPath;
     TargetArgs where;

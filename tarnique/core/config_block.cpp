@@ -149,8 +149,8 @@ std::size_t widthOf(std::uint8_t typeCode) {
     return type != nullptr ? type->width : 0;
 }
 
-std::string formatValue(std::uint8_t typeCode, std::uint32_t raw) {
-    if (typeCode != kFloatCode) return std::to_string(raw);
+std::uint32_t shownNumber(std::uint8_t typeCode, std::uint32_t raw) {
+    if (typeCode != kFloatCode) return raw;
     const float number = std::bit_cast<float>(raw);
     // Truncation toward zero to a signed 64-bit integer; out of range (also
     // infinities and NaN) gives the pattern with only the top bit set.
@@ -158,8 +158,10 @@ std::string formatValue(std::uint8_t typeCode, std::uint32_t raw) {
     if (number >= -9223372036854775808.0f && number < 9223372036854775808.0f) {
         pattern = static_cast<std::uint64_t>(static_cast<std::int64_t>(std::trunc(number)));
     }
-    return std::to_string(static_cast<std::uint32_t>(pattern & 0xFFFFFFFFu));
+    return static_cast<std::uint32_t>(pattern & 0xFFFFFFFFu);
 }
+
+std::string formatValue(std::uint8_t typeCode, std::uint32_t raw) { return std::to_string(shownNumber(typeCode, raw)); }
 
 std::uint32_t readUnsigned(std::string_view digits) {
     std::uint64_t value = 0;

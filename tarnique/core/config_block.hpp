@@ -127,6 +127,9 @@ private:
 // The Value column's text for a value read from the target: `raw` holds the
 // bytes read as its low-order bytes, the other bytes zero.
 [[nodiscard]] std::string formatValue(std::uint8_t typeCode, std::uint32_t raw);
+// The number that text spells: `raw` itself for the integer types, the
+// truncated float's low-order 32 bits for code 6.
+[[nodiscard]] std::uint32_t shownNumber(std::uint8_t typeCode, std::uint32_t raw);
 
 // Readings of a digits-only typed text: as an unsigned 32-bit number that
 // stops at 4294967295, and as a correctly rounded double. Empty reads as 0.

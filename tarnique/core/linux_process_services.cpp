@@ -5,12 +5,19 @@
 #include <fcntl.h>
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <limits.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "core/process_services.hpp"
 
@@ -54,6 +61,39 @@ public:
                static_cast<ssize_t>(out.size());
     }
 
+    std::vector<MemoryRange> dataRegions() override {
+        return dataRegionsOfMaps(readWholeFile("/proc/" + std::to_string(pid_) + "/maps"));
+    }
+
+    std::size_t readRanges(std::span<const MemoryRange> ranges, std::uint8_t* into) override {
+        if (!vmReadWorks_) return OpenedProcess::readRanges(ranges, into);
+        // One system call per batch of ranges, as many as one call takes.
+        constexpr std::size_t kMostPerCall = IOV_MAX;
+        iovec remote[kMostPerCall];
+        std::size_t done = 0;
+        for (std::size_t first = 0; first < ranges.size(); first += kMostPerCall) {
+            const std::size_t count = std::min(kMostPerCall, ranges.size() - first);
+            std::size_t wanted = 0;
+            for (std::size_t k = 0; k < count; ++k) {
+                const MemoryRange& r = ranges[first + k];
+                remote[k] = {reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.start)),
+                             static_cast<std::size_t>(r.size())};
+                wanted += static_cast<std::size_t>(r.size());
+            }
+            iovec local{into + done, wanted};
+            const ssize_t n = ::process_vm_readv(pid_, &local, 1, remote, count, 0);
+            if (n < 0 && (errno == ENOSYS || errno == EPERM)) {
+                // The call is not available here: /proc/PID/mem serves instead.
+                vmReadWorks_ = false;
+                return done + OpenedProcess::readRanges(ranges.subspan(first), into + done);
+            }
+            if (n < 0) return done;
+            done += static_cast<std::size_t>(n);
+            if (static_cast<std::size_t>(n) < wanted) return done;
+        }
+        return done;
+    }
+
     bool write(std::uint64_t address, std::span<const std::uint8_t> bytes) override {
         if (bytes.empty()) return true;
         iovec local{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
@@ -66,7 +106,34 @@ public:
 private:
     pid_t pid_;
     int memFd_;
+    bool vmReadWorks_ = true;
 };
+
+// The first three IDs (real, effective, saved) of a "Uid:" or "Gid:" line of
+// /proc/PID/status; the one that differs from `own`, else `own`.
+std::uint32_t differingId(const std::string& status, const char* key, std::uint32_t own) {
+    const std::size_t at = status.find(key);
+    if (at == std::string::npos) return own;
+    std::istringstream line(status.substr(at + std::strlen(key), status.find('\n', at) - at));
+    for (int k = 0; k < 3; ++k) {
+        std::uint32_t id = own;
+        if (!(line >> id)) break;
+        if (id != own) return id;
+    }
+    return own;
+}
+
+// Whether this program may trace every process: root, or CAP_SYS_PTRACE
+// among its effective capabilities.
+bool mayTraceAnyProcess() {
+    if (::geteuid() == 0) return true;
+    const std::string status = readWholeFile("/proc/self/status");
+    const std::size_t at = status.find("CapEff:");
+    if (at == std::string::npos) return false;
+    constexpr int kSysPtrace = 19;
+    const unsigned long long caps = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+    return ((caps >> kSysPtrace) & 1u) != 0;
+}
 
 // Opens a process's memory file for reading and writing; -1 when refused.
 // Opening it checks the same permission that reading and writing another
@@ -82,6 +149,47 @@ public:
         const int fd = openMemoryFile("/proc/" + std::to_string(processId) + "/mem");
         if (fd < 0) return nullptr;
         return std::make_unique<LinuxProcess>(static_cast<pid_t>(processId), fd);
+    }
+
+    AccessFacts accessFacts(std::uint32_t processId) override {
+        LinuxAccessFacts facts;
+        const std::string dir = "/proc/" + std::to_string(processId);
+        struct stat info {};
+        facts.exists = processId != 0 && ::stat(dir.c_str(), &info) == 0;
+        if (facts.exists) {
+            const int fd = openMemoryFile(dir + "/mem");
+            facts.openError = fd < 0 ? errno : 0;
+            if (fd >= 0) ::close(fd);
+            facts.ownUser = ::geteuid();
+            const std::string status = readWholeFile(dir + "/status");
+            facts.processUser = differingId(status, "Uid:", facts.ownUser);
+            facts.privileged = mayTraceAnyProcess();
+            // A process that is not dumpable has its /proc files owned by
+            // root whoever runs it.
+            const std::uint32_t realUser = differingId(status, "Uid:", UINT32_MAX);
+            struct stat memInfo {};
+            facts.dumpable = ::stat((dir + "/mem").c_str(), &memInfo) != 0 || memInfo.st_uid == realUser ||
+                             realUser == 0 || realUser == UINT32_MAX;
+            const std::string scope = readWholeFile("/proc/sys/kernel/yama/ptrace_scope");
+            facts.traceScope = scope.empty() ? -1 : std::atoi(scope.c_str());
+        }
+        return classifyAccess(facts);
+    }
+
+    std::optional<ProcessIdentity> identify(std::uint32_t processId) override {
+        if (processId == 0) return std::nullopt;
+        const std::string stat = readWholeFile("/proc/" + std::to_string(processId) + "/stat");
+        // The fields after the name, which may itself hold spaces and ')'.
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) return std::nullopt;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string field;
+        // The state is field 3; the start time is field 22.
+        for (int k = 3; k < 22 && fields >> field; ++k) {
+        }
+        std::uint64_t started = 0;
+        if (!(fields >> started)) return std::nullopt;
+        return ProcessIdentity{processId, started};
     }
 };
 
@@ -110,6 +218,50 @@ std::vector<ProcessSnapshotRow> choosableProcesses(const std::string& procRoot) 
     }
     ::closedir(proc);
     return rows;
+}
+
+AccessFacts classifyAccess(const LinuxAccessFacts& facts) {
+    if (!facts.exists || facts.openError == ENOENT || facts.openError == ESRCH) return {AccessRefusal::Gone, 0, {}};
+    if (facts.openError == 0) return {};
+    if (facts.openError != EACCES && facts.openError != EPERM) {
+        return {AccessRefusal::Other, 0, std::strerror(facts.openError)};
+    }
+    // Level 3 refuses everyone, root included; root passes every other check.
+    if (facts.traceScope >= 3) return {AccessRefusal::TraceScope, facts.traceScope, {}};
+    if (facts.privileged) return {AccessRefusal::Other, 0, std::strerror(facts.openError)};
+    if (facts.processUser != facts.ownUser) return {AccessRefusal::OtherUser, 0, {}};
+    if (!facts.dumpable) return {AccessRefusal::NotDumpable, 0, {}};
+    if (facts.traceScope >= 1) return {AccessRefusal::TraceScope, facts.traceScope, {}};
+    return {AccessRefusal::Other, 0, std::strerror(facts.openError)};
+}
+
+std::vector<MemoryRange> dataRegionsOfMaps(std::string_view mapsText) {
+    constexpr std::uint64_t kLargestDataRegion = std::uint64_t{64} << 30;
+    std::vector<MemoryRange> regions;
+    while (!mapsText.empty()) {
+        const std::size_t eol = mapsText.find('\n');
+        const std::string line(mapsText.substr(0, eol));
+        mapsText = eol == std::string_view::npos ? std::string_view{} : mapsText.substr(eol + 1);
+        // start-end perms offset device inode [path]
+        std::istringstream fields(line);
+        std::string span, perms, offset, device, inode, path;
+        if (!(fields >> span >> perms >> offset >> device >> inode)) continue;
+        std::getline(fields >> std::ws, path);
+        const std::size_t dash = span.find('-');
+        if (dash == std::string::npos || perms.size() < 2 || perms[0] != 'r' || perms[1] != 'w') continue;
+        if (path == "[vvar]" || path == "[vvar_vclock]" || path == "[vsyscall]") continue;
+        if (path.rfind("/dev/", 0) == 0 && path.rfind("/dev/zero", 0) != 0 && path.rfind("/dev/shm/", 0) != 0) {
+            continue;
+        }
+        MemoryRange r;
+        r.start = std::strtoull(span.c_str(), nullptr, 16);
+        r.end = std::strtoull(span.c_str() + dash + 1, nullptr, 16);
+        // Reservations of terabytes (a sanitizer's shadow memory, a virtual
+        // machine's heap reserve) are address space, not data: reading them
+        // would only make the system map zero pages for all of it.
+        if (r.end > r.start && r.size() <= kLargestDataRegion) regions.push_back(r);
+    }
+    return regions;
 }
 
 std::unique_ptr<ProcessServices> systemProcessServices() { return std::make_unique<LinuxProcessServices>(); }

@@ -12,15 +12,13 @@
 
 #include "artwork.hpp"
 #include "hover_button.hpp"
+#include "scan_window.hpp"
 #include "small_windows.hpp"
 #include "value_table_view.hpp"
 
 namespace tarnique {
 
 namespace {
-
-const QColor kTableText(0, 0, 255);
-const QColor kTableBackground(0, 0, 0);
 
 struct Column {
     const char* heading;
@@ -38,7 +36,7 @@ QString MainWindow::fromBlockText(const std::string& text) {
 }
 
 MainWindow::MainWindow(const ConfigBlock& block, ProcessServices& services, QWidget* parent)
-    : QDialog(parent), block_(block), mode_(targetModeOf(block)), target_(mode_, services) {
+    : QDialog(parent), block_(block), mode_(targetModeOf(block)), services_(services), target_(mode_, services) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(kMainUnits.size(287, 138));
@@ -62,6 +60,11 @@ MainWindow::MainWindow(const ConfigBlock& block, ProcessServices& services, QWid
     // The About item, which the window system's menu of the window would
     // carry, lives in the banner's context menu and on F1.
     aboutMenu_ = new QMenu(this);
+    // A process editor also finds the places of values in the chosen process.
+    if (mode_ == TargetMode::ProcessMode) {
+        findAction_ = aboutMenu_->addAction(QStringLiteral("&Find…"));
+        connect(findAction_, &QAction::triggered, this, &MainWindow::showFind);
+    }
     aboutMenu_->addSeparator();
     aboutAction_ = aboutMenu_->addAction(QStringLiteral("&About Tarnique v1.0"));
     aboutAction_->setData(static_cast<int>(CmdAbout));
@@ -110,15 +113,7 @@ void MainWindow::buildControls() {
     for (const Column& c : kColumns) headings << QString::fromLatin1(c.heading);
     table_->setHeaderLabels(headings);
     for (int i = 0; i < 3; ++i) table_->header()->resizeSection(i, kColumns[i].width);
-    QPalette palette = table_->palette();
-    palette.setColor(QPalette::Base, kTableBackground);
-    palette.setColor(QPalette::AlternateBase, kTableBackground);
-    palette.setColor(QPalette::Text, kTableText);
-    // The selection stays as visible while the table does not have the focus.
-    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
-        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-    }
-    table_->setPalette(palette);
+    dressAsValueTable(*table_);
     for (const TableRow& row : values_->rows()) {
         auto* item = new QTreeWidgetItem(table_);
         item->setText(0, fromBlockText(row.description));
@@ -244,6 +239,11 @@ void MainWindow::patchClicked() {
 
 void MainWindow::showAbout() {
     AboutWindow window(this);
+    runModal_(window);
+}
+
+void MainWindow::showFind() {
+    ScanWindow window(services_, target_.choice().chosenProcessId, refreshPausesWhenInactive(block_), this);
     runModal_(window);
 }
 

@@ -53,6 +53,8 @@ public:
     [[nodiscard]] bool closesAtOnce() const { return closesAtOnce_; }
 
     void setModalRunner(ModalRunner runner) { runModal_ = std::move(runner); }
+    // Chooses a process as a double-click in the process list does.
+    void chooseProcess(std::uint32_t processId) { target_.chooseProcessId(processId); }
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
     [[nodiscard]] HoverButton* button(int id) const;
@@ -64,6 +66,8 @@ public:
     // The menu that holds the About item (the banner's context menu).
     [[nodiscard]] QMenu* aboutMenu() const { return aboutMenu_; }
     [[nodiscard]] QAction* aboutAction() const { return aboutAction_; }
+    // "Find…" in the banner's menu, in process mode only (else null).
+    [[nodiscard]] QAction* findAction() const { return findAction_; }
 
     // The open-file dialog of OPEN in file mode: one filter for every file.
     static void prepareOpenDialog(QFileDialog& dialog);
@@ -89,6 +93,7 @@ private:
     void infoClicked();
     void patchClicked();
     void showAbout();
+    void showFind();
     void rowClicked();
     void editTextChanged();
     void closeWindow(int result);
@@ -97,6 +102,7 @@ private:
 
     ConfigBlock block_;
     TargetMode mode_;
+    ProcessServices& services_;
     Target target_;
     std::unique_ptr<ValueTable> values_;
     QTimer timer_;
@@ -112,6 +118,7 @@ private:
     HoverButton* patch_ = nullptr;
     QMenu* aboutMenu_ = nullptr;
     QAction* aboutAction_ = nullptr;
+    QAction* findAction_ = nullptr;
 
     ModalRunner runModal_;
     FileChooser chooseFile_;

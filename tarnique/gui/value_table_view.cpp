@@ -2,8 +2,22 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPalette>
 
 namespace tarnique {
+
+void dressAsValueTable(QTreeWidget& list) {
+    const QColor text(0, 0, 255);
+    const QColor background(0, 0, 0);
+    QPalette palette = list.palette();
+    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::AlternateBase, background);
+    palette.setColor(QPalette::Text, text);
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    }
+    list.setPalette(palette);
+}
 
 ValueTableView::ValueTableView(QWidget* parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);

@@ -7,6 +7,11 @@
 
 namespace tarnique {
 
+// The value table's look: blue text on black, and a selection that stays as
+// visible while the list does not have the focus. The Find window's list
+// wears it too.
+void dressAsValueTable(QTreeWidget& list);
+
 class ValueTableView : public QTreeWidget {
     Q_OBJECT
 public:

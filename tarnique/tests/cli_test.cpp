@@ -8,6 +8,7 @@
 #include "core/embedded_block.hpp"
 #include "fault_injection.hpp"
 #include "run_command.hpp"
+#include "scan_child.hpp"
 #include "temp_dir.hpp"
 
 namespace {
@@ -284,6 +285,133 @@ TEST(TarniqueCli, PackedBlockEmbeddedIntoBothProgramsIsTheirOwn) {
     r = runCommand(TARNIQUE_CLI, {"--block", windowCopy, "--file", (dir / "save.bin").string(), "read"});
     EXPECT_EQ(r.out, "Lives\t12\t0-255\nGold\t0\t0-65535\nSpeed\t0\t0-2147438647\n");
 #endif
+}
+
+// The address of a candidate line "ADDRESS<TAB>VALUE" of scan's output.
+std::string hexOf(std::uint64_t address) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(address));
+    return text;
+}
+
+TEST(TarniqueCliScan, ScanNextAddPackAndEmbedGiveACopyThatEditsTheFoundValue) {
+    tarnique::testing::ScanChild child(16);
+    child.put(0x100, 987654321, 4);
+    child.put(0x204, 987654321, 4);
+    TempDir dir;
+    const std::string scanFile = (dir / "gold.tqs").string();
+    const std::string pid = std::to_string(child.pid());
+    const std::string a = hexOf(child.address() + 0x100);
+    const std::string b = hexOf(child.address() + 0x204);
+
+    auto r = runCommand(TARNIQUE_CLI, {"scan", "--scan", scanFile, "--pid", pid, "--type", "0-2147438647", "987654321"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto lines = testsupport::splitLines(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    EXPECT_EQ(lines[0], "2 candidates");
+    EXPECT_NE(lines[1].find("; candidates take 8 bytes (4.00 per candidate)"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2], a + "\t987654321");
+    EXPECT_EQ(lines[3], b + "\t987654321");
+
+    child.put(0x100, 1500, 4);
+    r = runCommand(TARNIQUE_CLI, {"scan", "--scan", scanFile, "next", "changed"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    lines = testsupport::splitLines(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[0], "1 candidate");
+    EXPECT_EQ(lines[2], a + "\t1500");
+
+    child.put(0x100, 1600, 4);
+    r = runCommand(TARNIQUE_CLI, {"scan", "--scan", scanFile, "list"});
+    EXPECT_EQ(r.out, "1 candidate in process " + pid + " (0-2147438647)\n" + a + "\t1600\n");
+
+    const auto def = (dir / "game.def").string();
+    r = runCommand(TARNIQUE_CLI, {"scan", "--scan", scanFile, "add", a, "Gold", "0-2147438647", "--def", def});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(testsupport::slurp(def), "mode process\nentry " + a + " 0-2147438647 Gold\n");
+
+    r = runCommand(TARNIQUE_CLI, {"pack", def, (dir / "game.blk").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto copy = (dir / "gold-editor").string();
+    r = runCommand(TARNIQUE_CLI, {"embed", (dir / "game.blk").string(), "--program", TARNIQUE_CLI, "--out", copy});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = runCommand(copy, {"--pid", pid, "read"});
+    EXPECT_EQ(r.out, "Gold\t1600\t0-2147438647\n");
+    r = runCommand(copy, {"--pid", pid, "set", "0", "99999"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    r = runCommand(TARNIQUE_CLI, {"scan", "--scan", scanFile, "list"});
+    EXPECT_EQ(testsupport::splitLines(r.out).back(), a + "\t99999");
+}
+
+TEST(TarniqueCliScan, RefusalsSayWhyAndLeaveEveryFileAsItWas) {
+    tarnique::testing::ScanChild child(4);
+    child.put(0x10, 300, 2);
+    TempDir dir;
+    const std::string scanFile = (dir / "s.tqs").string();
+    const std::string pid = std::to_string(child.pid());
+    const auto scan = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"scan", "--scan", scanFile});
+        return runCommand(TARNIQUE_CLI, args);
+    };
+
+    // A number the type cannot hold is refused before anything is read.
+    auto r = scan({"--pid", pid, "--type", "0-255", "300"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("300 is above the largest number of the type 0-255"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(scanFile));
+
+    ASSERT_EQ(scan({"--pid", pid, "--type", "0-65535", "300"}).exitCode, 0);
+    const Bytes kept = readFile(scanFile);
+
+    // Adding: not a candidate, a type that reads differently, a definition for files.
+    const auto def = (dir / "file.def").string();
+    writeText(def, "mode file\nentry 0 0-255 Lives\n");
+    const std::string candidate = hexOf(child.address() + 0x10);
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"add", hexOf(child.address() + 0x12), "Hp", "0-65535", "--def", def}, "is not one of the scan's"},
+        {{"add", candidate, "Hp", "0-255", "--def", def}, "does not read the value as the scan did"},
+        {{"add", candidate, "Hp", "0-32767", "--def", def}, "does not describe a process"},
+        {{"add", candidate, "A description too long", "0-65535", "--def", def}, "at most 20 are allowed"},
+    };
+    for (const Case& c : cases) {
+        r = scan(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(testsupport::slurp(def), "mode file\nentry 0 0-255 Lives\n");
+
+    // The process ends: next and list say so and the scan file stays as it was.
+    child.stop();
+    for (const char* command : {"next", "list"}) {
+        std::vector<std::string> args = {command};
+        if (std::string(command) == "next") args.push_back("unchanged");
+        r = scan(args);
+        EXPECT_EQ(r.exitCode, 1) << command;
+        EXPECT_NE(r.err.find("has ended since the scan began"), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(scanFile), kept);
+    }
+    r = scan({"--pid", pid, "--type", "0-65535", "300"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("no process " + pid + " is running"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("was left as it was"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(scanFile), kept);
+
+    // Damaged and foreign scan files are refused.
+    Bytes damaged = kept;
+    damaged[30] ^= 0x40;
+    writeFile(scanFile, damaged);
+    r = scan({"list"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("the scan file is damaged (its checksum does not match)"), std::string::npos) << r.err;
+    writeText(scanFile, "title Not a scan\n");
+    r = scan({"next", "changed"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("it is not a Tarnique scan file"), std::string::npos) << r.err;
+    EXPECT_EQ(testsupport::slurp(scanFile), "title Not a scan\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -19,12 +20,15 @@
 #include "core/definition.hpp"
 #include "gui/hover_button.hpp"
 #include "gui/main_window.hpp"
+#include "gui/scan_window.hpp"
 #include "gui/small_windows.hpp"
 #include "gui/value_table_view.hpp"
 #include "child_process.hpp"
+#include "scan_child.hpp"
 #include "recording_services.hpp"
 #include "file_dialog_listing.hpp"
 #include "fault_injection.hpp"
+#include "run_command.hpp"
 #include "temp_dir.hpp"
 
 namespace tarnique {
@@ -545,6 +549,77 @@ TEST(TarniqueSmallWindows, SizesPicturesAndClosing) {
     about.show();
     QTest::mouseClick(about.closeButton(), Qt::LeftButton);
     EXPECT_FALSE(about.isVisible());
+}
+
+TEST(TarniqueScanWindow, FindIsOfferedInProcessModeAndOpensTheScanWindow) {
+    RecordingServices services;
+    MainWindow fileWindow(blockFrom(kFileBlock), services);
+    EXPECT_EQ(fileWindow.findAction(), nullptr);
+
+    MainWindow window(blockFrom("mode process\nentry 0 0-255 First\n"), services);
+    ModalRecorder modal;
+    modal.act = [](QDialog& dialog) {
+        auto* scan = dynamic_cast<ScanWindow*>(&dialog);
+        ASSERT_NE(scan, nullptr);
+        // No process chosen yet: nothing to scan.
+        EXPECT_FALSE(scan->firstButton()->isEnabled());
+        EXPECT_EQ(scan->statusLabel()->text(), "Choose the game's process with OPEN first.");
+    };
+    modal.attach(window);
+    ASSERT_NE(window.findAction(), nullptr);
+    EXPECT_EQ(window.findAction()->text(), QStringLiteral("&Find…"));
+    EXPECT_EQ(window.aboutMenu()->actions().front(), window.findAction());
+    window.findAction()->trigger();
+    EXPECT_EQ(modal.shown, QStringList({"ScanWindow"}));
+}
+
+TEST(TarniqueScanWindow, FindsNarrowsRefreshesWritesAndAddsAValueOfALiveProcess) {
+    testing::ScanChild child(4);
+    child.put(0x40, 4321, 2);
+    auto services = systemProcessServices();
+    ScanWindow window(*services, child.pid(), true, nullptr);
+    window.show();
+    window.typeBox()->setCurrentIndex(3);  // 0-65535
+    QTest::keyClicks(window.valueBox(), "4321");
+    QTest::mouseClick(window.firstButton(), Qt::LeftButton);
+    QTreeWidget* list = window.candidateList();
+    ASSERT_GE(list->topLevelItemCount(), 1);
+    const QString address = QString::fromStdString(hexAddress(child.address() + 0x40));
+    // The child's pages lie below the rest of its memory: its place comes first.
+    EXPECT_EQ(list->topLevelItem(0)->text(0), address);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "4321");
+
+    child.put(0x40, 4400, 2);
+    window.conditionBox()->setCurrentIndex(1);  // changed
+    QTest::mouseClick(window.nextButton(), Qt::LeftButton);
+    EXPECT_EQ(window.countLabel()->text(), "1 candidate");
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "4400");
+
+    // The list follows the process like the value table, pausing while inactive.
+    activate(window);
+    EXPECT_TRUE(window.refreshTimer().isActive());
+    EXPECT_EQ(window.refreshTimer().interval(), 700);
+    child.put(0x40, 4500, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->topLevelItem(0)->text(1) == "4500"; }, 5000));
+    deactivate(window);
+    EXPECT_FALSE(window.refreshTimer().isActive());
+
+    list->topLevelItem(0)->setSelected(true);
+    window.valueBox()->setText("65535");
+    QTest::mouseClick(window.writeButton(), Qt::LeftButton);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "65535");
+    window.valueBox()->setText("65536");
+    QTest::mouseClick(window.writeButton(), Qt::LeftButton);
+    EXPECT_TRUE(window.statusLabel()->text().contains("above the largest number")) << window.statusLabel()->text().toStdString();
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "65535");
+
+    TempDir dir;
+    const QString definition = QString::fromStdString((dir / "game.def").string());
+    window.setDefinitionChooser([&](QWidget*) { return definition; });
+    window.descriptionBox()->setText("Gold");
+    QTest::mouseClick(window.addButton(), Qt::LeftButton);
+    EXPECT_EQ(testsupport::slurp(dir / "game.def"), "mode process\nentry " + address.toStdString() + " 0-65535 Gold\n");
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 // the outcome to the exit code:
 //   0  the command did its work
 //   1  it failed (CommandFailure; the message goes to standard error)
-//   2  wrong usage (UsageError; the message and the usage text go to
-//      standard error)
+//   2  wrong usage (UsageError; one line with the message and "try
+//      --help" goes to standard error)
 // All output is UTF-8; record texts are converted from Windows-1252. Text
 // output shows control characters escaped (see output_tree.hpp).
 
@@ -86,10 +86,12 @@ struct SlotSession {
 
 // The arguments of `player P ...` and `team T ...`: the 1-based number and
 // either the show options (--json, --raw) or, after `set`, the Field=Value
-// changes. `what` is "player" or "team", `letter` the usage's "P" or "T".
+// changes; or `set --list` (the number may then be left out). `what` is
+// "player" or "team", `letter` the usage's "P" or "T".
 struct RecordCommandArgs {
     std::int32_t Number = 0;
     bool Setting = false;
+    bool List = false;
     bool Json = false;
     bool Raw = false;
     std::vector<std::string> Changes;
@@ -109,6 +111,11 @@ void checkRange(const std::string& assignment, std::int64_t value, std::int64_t 
 [[nodiscard]] std::int32_t parseRecordNumber(std::string_view text, std::string_view what);
 // Fails unless `number` is 1..count.
 void requireRecordInRange(std::int32_t number, std::size_t count, std::string_view what);
+
+// Takes the value of the option `name` at args[i], given as "--name VALUE"
+// (i moves past the value) or "--name=VALUE"; false when args[i] is not
+// that option. A missing value is wrong usage.
+bool optionValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name, std::string& value);
 
 // A whole number with an optional sign; nothing when the text is not one.
 [[nodiscard]] std::optional<std::int64_t> parseSigned(std::string_view text);
@@ -132,5 +139,10 @@ int runTeam(CommandContext& ctx);
 
 int runSearch(CommandContext& ctx);
 int runRecruit(CommandContext& ctx);
+
+// --- query, export and import over the whole slot -------------------------
+int runQuery(CommandContext& ctx);
+int runExport(CommandContext& ctx);
+int runImport(CommandContext& ctx);
 
 }  // namespace velmora::cli

@@ -11,9 +11,9 @@ constexpr Command kCommands[] = {
     {"slots", "--game DIR slots", "list the slots: number, caption and game date, tab-separated", runSlots},
     {"positions", "positions MASK | positions --encode FLAGS",
      "decode a position mask (decimal or 0x-hex), or encode comma-separated flags", runPositions},
-    {"player", "--game DIR --slot N player P [--json] [--raw] | player P set Field=Value ...",
+    {"player", "--game DIR --slot N player P [--json] [--raw] | player P set Field=Value ... | player set --list",
      "show player P (1-based) as the editor shows him (--raw: as stored), or change and save him", runPlayer},
-    {"team", "--game DIR --slot N team T [--json] [--raw] | team T set Field=Value ...",
+    {"team", "--game DIR --slot N team T [--json] [--raw] | team T set Field=Value ... | team set --list",
      "show team T (1-based) as the editor shows it (--raw: as stored), or change and save it", runTeam},
     {"demo", "demo DIR [--slots K] [--players N] [--teams M] [--seed S]",
      "write a synthetic game folder (defaults: 2 slots, 400 players, 40 teams, seed 1)", runDemo},
@@ -22,9 +22,17 @@ constexpr Command kCommands[] = {
      runSearch},
     {"recruit",
      "--game DIR --slot N recruit PLAYER TEAM [--yes] [--player-history on|off] [--manager-history on|off] "
-     "[--warn-bidding on|off] [--confirm on|off]",
-     "move PLAYER into TEAM's squad as the team editor's Recruit does; questions are answered No unless --yes",
+     "[--warn-bidding on|off] [--confirm on|off] [--any-player]",
+     "move PLAYER from TEAM's short list into its squad as the team editor's Recruit does; questions are answered "
+     "No unless --yes; --any-player takes a player who is not on the short list",
      runRecruit},
+    {"query", "--game DIR --slot N query SQL [--format table|tsv|csv|json]",
+     "run one read-only SQL statement over the slot's tables players, teams, squads and transfers", runQuery},
+    {"export", "--game DIR --slot N export players|teams --format csv|json [--out FILE]",
+     "write a whole table with the columns of query", runExport},
+    {"import", "--game DIR --slot N import players|teams FILE.json",
+     "apply a list of {\"Number\": N, \"Field\": value, ...} changes with the rules of set; all or nothing",
+     runImport},
 };
 
 }  // namespace

@@ -23,6 +23,10 @@ std::string usageText() {
     }
     text +=
         "\n"
+        "Record numbers of players and teams count from 1 in arguments and in\n"
+        "output, years are full years. `player set --list` and `team set --list`\n"
+        "print every field `set` and `import` take, with its range and rule.\n"
+        "\n"
         "Options:\n"
         "  --game DIR   the CM2 game folder (default: the one the editor stores)\n"
         "  --slot N     the save slot, 1-based\n"
@@ -64,6 +68,11 @@ RecordCommandArgs parseRecordCommand(const std::vector<std::string>& args, std::
     const std::string kind(what);
     if (args.empty()) throw UsageError(kind + " needs a " + kind + " number");
     RecordCommandArgs parsed;
+    const std::size_t setAt = args[0] == "set" ? 0 : 1;
+    if (args.size() == setAt + 2 && args[setAt] == "set" && args[setAt + 1] == "--list") {
+        parsed.List = true;
+        return parsed;
+    }
     parsed.Setting = args.size() >= 2 && args[1] == "set";
     for (std::size_t i = parsed.Setting ? 2 : 1; i < args.size(); ++i) {
         if (parsed.Setting) {
@@ -91,6 +100,20 @@ void requireRecordInRange(std::int32_t number, std::size_t count, std::string_vi
     if (number < 1 || static_cast<std::size_t>(number) > count)
         throw CommandFailure("there is no " + std::string(what) + " " + std::to_string(number) + " (the slot has " +
                              std::to_string(count) + ")");
+}
+
+bool optionValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name, std::string& value) {
+    const std::string& arg = args[i];
+    if (arg == name) {
+        if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
+        value = args[++i];
+        return true;
+    }
+    if (arg.rfind(name + "=", 0) == 0) {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    return false;
 }
 
 std::optional<std::int64_t> parseSigned(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "cli/cli.hpp"
 #include "cli/output_tree.hpp"
@@ -14,34 +15,23 @@ namespace {
 using namespace velmora::cli;
 
 int usageError(const std::string& message) {
-    std::cerr << "velmora-cli: " << escapeControls(message) << "\n\n" << usageText();
+    std::cerr << "velmora-cli: " << escapeControls(message) << " (try velmora-cli --help)\n";
     return 2;
-}
-
-// Takes the value of an option given as "--name VALUE" or "--name=VALUE".
-bool optionValue(const std::string& arg, const std::string& name, int& i, int argc, char** argv,
-                 std::string& value) {
-    if (arg == name) {
-        if (i + 1 >= argc) throw UsageError(name + " needs a value");
-        value = argv[++i];
-        return true;
-    }
-    if (arg.rfind(name + "=", 0) == 0) {
-        value = arg.substr(name.size() + 1);
-        return true;
-    }
-    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Output goes through the streams only: unsynchronised, they buffer it
+    // (an export writes tens of megabytes).
+    std::ios::sync_with_stdio(false);
     CommandContext ctx{{}, {}, std::cout, std::cerr};
     std::string commandName;
     try {
+        const std::vector<std::string> words(argv + 1, argv + argc);
         bool optionsEnded = false;
-        for (int i = 1; i < argc; ++i) {
-            const std::string arg = argv[i];
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const std::string& arg = words[i];
             std::string value;
             if (optionsEnded) {
                 ctx.args.push_back(arg);
@@ -50,9 +40,9 @@ int main(int argc, char** argv) {
             } else if (arg == "--help" || arg == "-h") {
                 std::cout << usageText();
                 return 0;
-            } else if (optionValue(arg, "--game", i, argc, argv, value)) {
+            } else if (optionValue(words, i, "--game", value)) {
                 ctx.options.game = value;
-            } else if (optionValue(arg, "--slot", i, argc, argv, value)) {
+            } else if (optionValue(words, i, "--slot", value)) {
                 const auto slot = parseNumber(value, 1000000);
                 if (!slot || *slot < 1) throw UsageError("--slot needs a slot number from 1");
                 ctx.options.slot = static_cast<int>(*slot);

@@ -26,26 +26,32 @@ std::string patternLines(std::string_view fixed) {
     }
 }
 
-void writeJsonString(std::ostream& out, const std::string& text) {
-    out << '"';
+}  // namespace
+
+void appendJsonString(std::string& out, std::string_view text) {
+    out += '"';
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
-        if (c == '"') out << "\\\"";
-        else if (c == '\\') out << "\\\\";
-        else if (c == '\n') out << "\\n";
-        else if (c == '\r') out << "\\r";
-        else if (c == '\t') out << "\\t";
+        if (c == '"') out += "\\\"";
+        else if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
         else if (u < 0x20) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out << escaped;
+            out += escaped;
         } else
-            out << c;
+            out += c;
     }
-    out << '"';
+    out += '"';
 }
 
-}  // namespace
+void writeJsonString(std::ostream& out, const std::string& text) {
+    std::string escaped;
+    appendJsonString(escaped, text);
+    out << escaped;
+}
 
 std::string escapeControls(std::string_view utf8) {
     std::string out;
@@ -88,6 +94,12 @@ OutputNode OutputNode::number(std::int64_t value) {
     OutputNode n;
     n.kind_ = Kind::Number;
     n.number_ = value;
+    return n;
+}
+
+OutputNode OutputNode::number(std::int64_t value, std::string noteUtf8) {
+    OutputNode n = number(value);
+    n.text_ = std::move(noteUtf8);
     return n;
 }
 
@@ -165,7 +177,11 @@ void OutputNode::writeJson(std::ostream& out, int indent) const {
 
 void OutputNode::writeLines(std::ostream& out, const std::string& prefix) const {
     switch (kind_) {
-        case Kind::Number: out << prefix << '\t' << number_ << '\n'; return;
+        case Kind::Number:
+            out << prefix << '\t' << number_;
+            if (!text_.empty()) out << '\t' << escapeControls(text_);
+            out << '\n';
+            return;
         case Kind::Text: out << prefix << '\t' << escapeControls(text_) << '\n'; return;
         case Kind::Boolean: out << prefix << '\t' << (number_ != 0 ? "yes" : "no") << '\n'; return;
         case Kind::Object:

@@ -36,11 +36,18 @@ namespace velmora::cli {
 // escaped whole.
 [[nodiscard]] std::string terminalMessage(std::string_view cp1252, std::string_view pattern);
 
+// A UTF-8 text as a JSON string, quotes and escapes included.
+void writeJsonString(std::ostream& out, const std::string& text);
+void appendJsonString(std::string& out, std::string_view text);
+
 class OutputNode {
 public:
     enum class Kind { Number, Text, Boolean, Object, List };
 
     [[nodiscard]] static OutputNode number(std::int64_t value);
+    // A number with a text shown after it (a tab between) in text output
+    // only: the name of the team a team number stands for.
+    [[nodiscard]] static OutputNode number(std::int64_t value, std::string noteUtf8);
     [[nodiscard]] static OutputNode text(std::string utf8);
     // A record text (Windows-1252), held as UTF-8.
     [[nodiscard]] static OutputNode recordText(std::string_view cp1252);
@@ -59,7 +66,7 @@ public:
 private:
     Kind kind_ = Kind::Object;
     std::int64_t number_ = 0;
-    std::string text_;
+    std::string text_;  // a text, or a number's note
     std::vector<std::pair<std::string, OutputNode>> members_;  // objects: key, value; lists: "", value
 };
 

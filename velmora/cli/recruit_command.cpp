@@ -5,13 +5,16 @@
 // changed. Then each processing line is printed with "done", "failed" or
 // "skipped". Exits 0 when no step failed. A record that cannot be read stops
 // the recruitment with nothing written; a write that fails puts back what was
-// written before it.
+// written before it. The editor recruits only from the team's short list,
+// so a player who is not on it is refused unless --any-player is given.
 
+#include <algorithm>
 #include <string>
 
 #include "cli/cli.hpp"
 #include "cli/output_tree.hpp"
 #include "model/recruitment.hpp"
+#include "model/team_model.hpp"
 
 namespace velmora::cli {
 
@@ -36,6 +39,7 @@ std::string_view stateWord(LineState state) {
 int runRecruit(CommandContext& ctx) {
     TSettings settings = storedSettings();
     bool yes = false;
+    bool anyPlayer = false;
     std::vector<std::string> numbers;
     const auto& args = ctx.args;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -45,6 +49,7 @@ int runRecruit(CommandContext& ctx) {
             settings.setFlag(f, onOff(arg, args[++i]));
         };
         if (arg == "--yes") yes = true;
+        else if (arg == "--any-player") anyPlayer = true;
         else if (arg == "--player-history") flag(SetupFlag::UpdatePlayerHistory);
         else if (arg == "--manager-history") flag(SetupFlag::UpdateManagerHistory);
         else if (arg == "--warn-bidding") flag(SetupFlag::WarnIfBidding);
@@ -66,6 +71,15 @@ int runRecruit(CommandContext& ctx) {
         throw CommandFailure("there is no team " + numbers[1] + " (the slot has " +
                              std::to_string(session->TeamIndex.size()) + ")");
 
+    if (!anyPlayer) {
+        const auto team = static_cast<std::int32_t>(*teamNo);
+        if (!session->loadTeam(team)) throw CommandFailure("cannot read team " + numbers[1]);
+        const auto list = shortListEntries(session->CurrentTeam);
+        if (std::find(list.begin(), list.end(), static_cast<std::uint16_t>(*playerNo - 1)) == list.end())
+            throw CommandFailure("player " + numbers[0] + " is not on the short list of team " + numbers[1] + " (" +
+                                 terminalText(session->CurrentTeam.TeamName) +
+                                 "); the editor recruits only from it (--any-player recruits him anyway)");
+    }
     bool refused = false;
     const RecruitAsk ask = [&](const RecruitQuestion& q) {
         const std::string_view pattern =

@@ -69,6 +69,67 @@ std::string playerListLine(const PlayerResult& entry, int formatNo) {
 
 std::string teamListLine(const TeamResult& entry) { return entry.FullName; }
 
+std::vector<std::uint32_t> sortedListOrder(std::size_t count, const ListLineOf& lineOf) {
+    // The first eight letters of each line (upper-cased, zero after its
+    // end) order the entries by a byte-wise radix sort, which keeps equal
+    // prefixes in search order; entries that share a prefix, few as a rule,
+    // are then ordered by their next eight letters and their whole lines.
+    constexpr std::size_t kPrefix = 8;
+    std::vector<std::string> lines(count);
+    std::vector<std::uint64_t> prefixes(count);
+    std::vector<std::uint64_t> nextLetters(count);  // the eight letters after the prefix
+    const auto letters = [](const std::string& line, std::size_t from) {
+        std::uint64_t value = 0;
+        for (std::size_t k = from; k < from + kPrefix; ++k)
+            value = (value << 8) | (k < line.size() ? static_cast<unsigned char>(line[k]) : 0u);
+        return value;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        lines[i] = lineOf(i);
+        upperCaseAsciiInPlace(lines[i]);
+        prefixes[i] = letters(lines[i], 0);
+        nextLetters[i] = letters(lines[i], kPrefix);
+    }
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::vector<std::uint32_t> sorted(count);
+    for (std::size_t shift = 0; shift < 8 * kPrefix; shift += 8) {
+        std::array<std::size_t, 257> starts{};
+        for (const std::uint32_t e : order) ++starts[((prefixes[e] >> shift) & 0xFF) + 1];
+        // A byte that all entries share leaves the order as it is.
+        if (std::find(starts.begin(), starts.end(), count) != starts.end()) continue;
+        for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+        for (const std::uint32_t e : order) sorted[starts[(prefixes[e] >> shift) & 0xFF]++] = e;
+        order.swap(sorted);
+    }
+    for (std::size_t from = 0; from < count;) {
+        std::size_t to = from + 1;
+        while (to < count && prefixes[order[to]] == prefixes[order[from]]) ++to;
+        if (to - from > 1)
+            std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(from),
+                             order.begin() + static_cast<std::ptrdiff_t>(to), [&](std::uint32_t a, std::uint32_t b) {
+                                 if (nextLetters[a] != nextLetters[b]) return nextLetters[a] < nextLetters[b];
+                                 // Sixteen equal letters: a line that ends there comes first.
+                                 if (lines[a].size() <= 2 * kPrefix || lines[b].size() <= 2 * kPrefix)
+                                     return lines[a].size() < lines[b].size();
+                                 return lines[a] < lines[b];
+                             });
+        from = to;
+    }
+    return order;
+}
+
+std::vector<std::uint32_t> filteredListOrder(const std::vector<std::uint32_t>& order, std::string_view filter,
+                                             const ListLineOf& lineOf) {
+    const std::vector<std::string> words = splitSearchText(filter);
+    const bool anyWord = std::any_of(words.begin(), words.end(), [](const std::string& w) { return !w.empty(); });
+    if (!anyWord) return order;
+    std::vector<std::uint32_t> kept;
+    for (const std::uint32_t entry : order)
+        if (matchesWords(lineOf(entry), words)) kept.push_back(entry);
+    return kept;
+}
+
 namespace {
 
 // a-z to A-Z, every other byte as it is.

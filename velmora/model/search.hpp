@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <new>
 #include <optional>
@@ -50,6 +51,18 @@ struct TeamResult {
 // The line a result shows in its list.
 [[nodiscard]] std::string playerListLine(const PlayerResult& entry, int formatName);
 [[nodiscard]] std::string teamListLine(const TeamResult& entry);
+
+// The order in which a result list shows its entries: by their lines
+// without regard to letter case (a-z), equal lines in the order they were
+// found. `lineOf(i)` is the line of entry i of `count`.
+using ListLineOf = std::function<std::string(std::size_t entry)>;
+[[nodiscard]] std::vector<std::uint32_t> sortedListOrder(std::size_t count, const ListLineOf& lineOf);
+
+// The entries of `order` whose line holds one of the words of `filter`
+// (split and matched as a search text is); all of them when the filter has
+// no words.
+[[nodiscard]] std::vector<std::uint32_t> filteredListOrder(const std::vector<std::uint32_t>& order,
+                                                           std::string_view filter, const ListLineOf& lineOf);
 
 // The texts a search matches against: "FIRSTNAME SURNAME" and
 // "FULLNAME CITY" (the space is always there), upper-cased a-z only.

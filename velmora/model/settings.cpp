@@ -87,6 +87,19 @@ constexpr std::array<SetupOption, 8> kSetupOptions = {{
 }};
 
 constexpr int kFirstFlagWord = 2;
+constexpr std::size_t kRecentFoldersKept = 5;
+
+// The non-empty lines of a stored list, at most five.
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size() && lines.size() < kRecentFoldersKept) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start) lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
 constexpr std::uint16_t kFlagOn = 0xFFFF;
 
 FieldAt<std::int32_t> recordField(std::size_t record, FieldAt<std::int32_t> f) {
@@ -207,6 +220,7 @@ SettingsResult loadSettings(SettingsStore& store, TSettings& settings) {
         if (auto path = store.readString(kSetupKey, kGamePathValue)) settings.GamePath = *path;
         if (auto format = store.readInteger(kSetupKey, kFormatNameValue)) settings.FormatName = *format;
         if (auto flags = store.readBinary(kSetupKey, kSetupFlagsValue)) takeBlock(settings.SetupFlags, *flags);
+        if (auto recent = store.readString(kSetupKey, kRecentFoldersValue)) settings.RecentFolders = splitLines(*recent);
     } else {
         noteFailure(result, "cannot open the settings key \"" + std::string(kSetupKey) + "\"");
     }
@@ -229,6 +243,13 @@ SettingsResult saveSetup(SettingsStore& store, const TSettings& settings) {
     SetupFlagsData flags = settings.SetupFlags;
     for (const auto& option : kSetupOptions) setSetupFlag(flags, option.Flag, setupFlag(flags, option.Flag));
     noteWrite(result, store.writeBinary(kSetupKey, kSetupFlagsValue, flags), kSetupFlagsValue);
+    std::string recent;
+    for (const std::string& folder : settings.RecentFolders) {
+        if (folder.empty() || folder.find('\n') != std::string::npos) continue;
+        if (!recent.empty()) recent += '\n';
+        recent += folder;
+    }
+    noteWrite(result, store.writeString(kSetupKey, kRecentFoldersValue, recent), kRecentFoldersValue);
     finish(store, result);
     return result;
 }

@@ -105,6 +105,8 @@ inline constexpr std::string_view kLastPositionValue = "Last Position";
 inline constexpr std::string_view kGamePathValue = "CM2 Path Name";
 inline constexpr std::string_view kFormatNameValue = "Format Name";
 inline constexpr std::string_view kSetupFlagsValue = "Setup Flags";
+// The folders last saved on the setup page, newest first, one per line.
+inline constexpr std::string_view kRecentFoldersValue = "Recent Folders";
 
 inline constexpr std::string_view kVersionText = "02.00.04.B1";
 inline constexpr std::string_view kDefaultGamePath = ".";
@@ -188,6 +190,8 @@ struct TSettings {
     std::string GamePath{kDefaultGamePath};
     std::int32_t FormatName = 0;
     SetupFlagsData SetupFlags = defaultSetupFlags();
+    // The folders last saved on the setup page, newest first (at most five).
+    std::vector<std::string> RecentFolders;
 
     [[nodiscard]] bool flag(SetupFlag f) const { return setupFlag(SetupFlags, f); }
     void setFlag(SetupFlag f, bool on) { setSetupFlag(SetupFlags, f, on); }
@@ -216,8 +220,8 @@ struct SettingsResult {
 // shorter block replaces the layout from its start.
 [[nodiscard]] SettingsResult loadSettings(SettingsStore& store, TSettings& settings);
 
-// Writes the game folder, the name format and the setup flags (the words
-// that carry no option as they were).
+// Writes the game folder, the name format, the setup flags (the words
+// that carry no option as they were) and the recent folders.
 [[nodiscard]] SettingsResult saveSetup(SettingsStore& store, const TSettings& settings);
 
 // Puts the run position into the LastPosition record of DefaultGame and,

@@ -121,6 +121,19 @@ public:
         return handle_.readExactly(offset, std::span(into, n));
     }
 
+    // The same through the read window: no system call while the window
+    // holds the block, as it does in a run over consecutive records.
+    bool readBlockWindowed(std::int32_t offset, std::uint8_t* into, std::size_t n) {
+        const std::uint8_t* bytes = fetch(offset, n);
+        if (bytes == nullptr) return false;
+        std::copy(bytes, bytes + n, into);
+        return true;
+    }
+
+    bool readBlock(std::int32_t offset, std::uint8_t* into, std::size_t n, bool windowed) {
+        return windowed ? readBlockWindowed(offset, into, n) : readBlock(offset, into, n);
+    }
+
     // Replaces the data block at `offset` with `from`. The write goes only
     // to the file still found under the name it was opened by: one removed
     // or replaced since would take the change where the game never reads
@@ -320,6 +333,18 @@ TeamNames GameFiles::readTeamNames(const TRecordLocator& locator) {
 }
 
 bool GameFiles::readPlayer(const TRecordLocator& locator, TPlayerRecord& record) {
+    return readPlayer(locator, record, false);
+}
+
+bool GameFiles::scanPlayer(const TRecordLocator& locator, TPlayerRecord& record) {
+    return readPlayer(locator, record, true);
+}
+
+bool GameFiles::readTeam(const TRecordLocator& locator, TTeamRecord& record) { return readTeam(locator, record, false); }
+
+bool GameFiles::scanTeam(const TRecordLocator& locator, TTeamRecord& record) { return readTeam(locator, record, true); }
+
+bool GameFiles::readPlayer(const TRecordLocator& locator, TPlayerRecord& record, bool windowed) {
     if (!players_) return false;
     TPlayerRecord read;
     try {
@@ -329,12 +354,12 @@ bool GameFiles::readPlayer(const TRecordLocator& locator, TPlayerRecord& record)
     } catch (const RecordIoError&) {
         return false;  // reported by the result, as every record read is
     }
-    if (!players_->readBlock(locator.DataStart, read.Data.data(), read.Data.size())) return false;
+    if (!players_->readBlock(locator.DataStart, read.Data.data(), read.Data.size(), windowed)) return false;
     record = std::move(read);
     return true;
 }
 
-bool GameFiles::readTeam(const TRecordLocator& locator, TTeamRecord& record) {
+bool GameFiles::readTeam(const TRecordLocator& locator, TTeamRecord& record, bool windowed) {
     if (!teams_) return false;
     TTeamRecord read;
     try {
@@ -346,7 +371,7 @@ bool GameFiles::readTeam(const TRecordLocator& locator, TTeamRecord& record) {
     } catch (const RecordIoError&) {
         return false;
     }
-    if (!teams_->readBlock(locator.DataStart, read.Data.data(), read.Data.size())) return false;
+    if (!teams_->readBlock(locator.DataStart, read.Data.data(), read.Data.size(), windowed)) return false;
     record = std::move(read);
     return true;
 }

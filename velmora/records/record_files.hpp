@@ -179,6 +179,14 @@ public:
     // Texts and data block of one record; false on any seek or read failure.
     [[nodiscard]] bool readPlayer(const TRecordLocator& locator, TPlayerRecord& record);
     [[nodiscard]] bool readTeam(const TRecordLocator& locator, TTeamRecord& record);
+    // The same with the data block taken through the read window as the
+    // texts are, so that a run over every record (a query over the slot)
+    // makes no system call per record. Writes through these files empty the
+    // window, but a change another program makes to the file is not seen
+    // while the window holds the bytes: read a record to be shown and
+    // edited with readPlayer or readTeam.
+    [[nodiscard]] bool scanPlayer(const TRecordLocator& locator, TPlayerRecord& record);
+    [[nodiscard]] bool scanTeam(const TRecordLocator& locator, TTeamRecord& record);
 
     // Writes the record's data block at DataStart and nothing else. False
     // when the file is not open, was removed or replaced since it was
@@ -211,6 +219,9 @@ public:
     [[nodiscard]] bool loadNames(const std::filesystem::path& path, const ProgressCallback& progress);
 
 private:
+    bool readPlayer(const TRecordLocator& locator, TPlayerRecord& record, bool windowed);
+    bool readTeam(const TRecordLocator& locator, TTeamRecord& record, bool windowed);
+
     std::unique_ptr<RecordFile> players_;
     std::unique_ptr<RecordFile> teams_;
     std::unique_ptr<RecordFile> names_;

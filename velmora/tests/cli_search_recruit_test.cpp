@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "model/game_folder.hpp"
 #include "model/player_model.hpp"
 #include "model/search_text.hpp"
+#include "model/team_model.hpp"
 #include "records/text_encoding.hpp"
 #include "run_command.hpp"
 #include "temp_dir.hpp"
@@ -85,7 +87,7 @@ TEST(VelmoraCliRecruit, AsksPrintsEachLineAndChangesNothingWithoutYes) {
     const std::string team = std::to_string(demo.contents.Teams.size());  // the last club
     const auto before = demo.files();
 
-    auto r = runCommand("env", demo.args({"recruit", player, team}));
+    auto r = runCommand("env", demo.args({"recruit", player, team, "--any-player"}));
     EXPECT_EQ(r.exitCode, 1);
     const std::string surname = cp1252ToUtf8(demo.contents.Players[p].Surname);
     EXPECT_EQ(splitLines(r.out).at(0), surname + " In Bid");
@@ -94,7 +96,7 @@ TEST(VelmoraCliRecruit, AsksPrintsEachLineAndChangesNothingWithoutYes) {
     EXPECT_NE(r.err.find("--yes"), std::string::npos);
     EXPECT_EQ(demo.files(), before);
 
-    r = runCommand("env", demo.args({"recruit", player, team, "--yes", "--manager-history", "on"}));
+    r = runCommand("env", demo.args({"recruit", player, team, "--yes", "--manager-history", "on", "--any-player"}));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const auto out = splitLines(r.out);
     ASSERT_EQ(out.size(), 13u) << r.out;
@@ -114,13 +116,37 @@ TEST(VelmoraCliRecruit, AsksPrintsEachLineAndChangesNothingWithoutYes) {
     std::filesystem::remove(slotFileName(normaliseFolder(demo.dir.path().string()), kPlayerHistoryFilePrefix, 1));
     const auto withoutHistory = demo.files();
     r = runCommand("env", demo.args({"recruit", "1", team, "--confirm", "off", "--warn-bidding", "off",
-                                           "--player-history", "on", "--manager-history", "off"}));
+                                     "--player-history", "on", "--manager-history", "off", "--any-player"}));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(splitLines(r.out).at(2), "Updating Team Records Database\tskipped");
     EXPECT_EQ(splitLines(r.out).at(3), "Updating Player Career Records Database\tfailed");
     EXPECT_EQ(splitLines(r.out).at(4), "Updating Manager Career Records Database\tskipped");
     EXPECT_NE(r.err.find("not done"), std::string::npos) << r.err;
     EXPECT_EQ(demo.files(), withoutHistory);
+}
+
+// The editor recruits from the team's short list only: another player is
+// refused with nothing written unless --any-player is given.
+TEST(VelmoraCliRecruit, TakesOnlyAShortListedPlayerUnlessAnyPlayer) {
+    const Demo demo;
+    std::size_t t = 0;
+    while (t < demo.contents.Teams.size() && shortListEntries(demo.contents.Teams[t]).empty()) ++t;
+    ASSERT_LT(t, demo.contents.Teams.size());
+    const auto listed = shortListEntries(demo.contents.Teams[t]);
+    std::uint16_t other = 0;
+    while (std::find(listed.begin(), listed.end(), other) != listed.end()) ++other;
+    const std::string team = std::to_string(t + 1);
+    const auto before = demo.files();
+
+    auto r = runCommand("env", demo.args({"recruit", std::to_string(other + 1), team, "--yes"}));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("is not on the short list of team " + team), std::string::npos) << r.err;
+    EXPECT_EQ(demo.files(), before);
+
+    r = runCommand("env", demo.args({"recruit", std::to_string(listed[0] + 1), team, "--yes"}));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(demo.files(), before);
 }
 
 TEST(VelmoraCliRecruit, WrongUsageAndNumbersOutsideTheSlot) {

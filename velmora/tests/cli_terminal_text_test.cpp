@@ -90,11 +90,18 @@ TEST_F(VelmoraCliTerminalText, EveryTextOutputShowsControlsEscaped) {
     const auto player = onSlot({"player", "1"});
     ASSERT_EQ(player.exitCode, 0) << player.err;
     expectNoControls(player.out);
-    for (const std::string& line : splitLines(player.out))
-        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 1) << line;  // no forged field or line
+    // No forged field or line: one tab per line, two where a team's name
+    // stands beside its number.
+    for (const std::string& line : splitLines(player.out)) {
+        const bool team = line.rfind("NationTeam\t", 0) == 0 || line.rfind("ClubTeam\t", 0) == 0 ||
+                          line.rfind("LoanTeam\t", 0) == 0;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), team ? 2 : 1) << line;
+    }
     EXPECT_NE(player.out.find("\nFirstName\t" + kFirstNameShown + "\n"), std::string::npos) << player.out;
     EXPECT_NE(player.out.find("\nSurname\t" + kSurnameShown + "\n"), std::string::npos);
     EXPECT_NE(player.out.find("\nClub\t" + kClubNameShown + "\n"), std::string::npos);
+    EXPECT_NE(player.out.find("\nClubTeam\t" + std::to_string(club_ + 1) + "\t" + kClubNameShown + "\n"),
+              std::string::npos);
 
     const auto team = onSlot({"team", std::to_string(club_ + 1)});
     ASSERT_EQ(team.exitCode, 0) << team.err;
@@ -108,12 +115,13 @@ TEST_F(VelmoraCliTerminalText, EveryTextOutputShowsControlsEscaped) {
 
     const auto saved = onSlot({"player", "1", "set", "Morale=10"});
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
-    EXPECT_EQ(saved.out, "saved player 1 (" + kFirstNameShown + " " + kSurnameShown + ")\n");
+    expectNoControls(saved.out);
+    EXPECT_EQ(splitLines(saved.out).at(0), "saved player 1 (" + kFirstNameShown + " " + kSurnameShown + ")");
 }
 
 TEST_F(VelmoraCliTerminalText, QuestionsKeepTheirOwnLineBreaksOnly) {
     const std::string otherClub = std::to_string(club_ + 2);
-    const auto r = onSlot({"recruit", "1", otherClub, "--warn-bidding", "off"});
+    const auto r = onSlot({"recruit", "1", otherClub, "--warn-bidding", "off", "--any-player"});
     EXPECT_EQ(r.exitCode, 1);
     expectNoControls(r.out);
     EXPECT_EQ(splitLines(r.out), (std::vector<std::string>{

@@ -89,6 +89,11 @@ TEST(VelmoraCli, WrongUsageExitsTwoAndHelpExitsZero) {
         {"--slot", "1", "player", "1", "--pretty"},
         {"--slot", "1", "player", "1", "set"},             // nothing to set
         {"--slot", "1", "team", "1", "set", "Standard"},   // not Field=Value
+        {"--slot", "1", "query"},                          // no statement
+        {"--slot", "1", "query", "SELECT 1", "--format", "xml"},
+        {"--slot", "1", "export", "players"},              // no format
+        {"--slot", "1", "export", "coaches", "--format", "csv"},
+        {"--slot", "1", "import", "players"},              // no file
         {"demo"},                                          // no folder
         {"demo", "/tmp/x", "--players", "many"},
         {"demo", "/tmp/x", "--teams", "3"},                // too few to make clubs
@@ -96,12 +101,16 @@ TEST(VelmoraCli, WrongUsageExitsTwoAndHelpExitsZero) {
     for (const auto& args : wrong) {
         const auto r = runCli(args);
         EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args[0]);
-        EXPECT_NE(r.err.find("usage: velmora-cli"), std::string::npos);
+        // One line that names the problem and points to the help.
+        EXPECT_EQ(r.err.rfind("velmora-cli: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_NE(r.err.find("(try velmora-cli --help)"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
     const auto help = runCli({"positions", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--game DIR slots"), std::string::npos);
+    EXPECT_NE(help.out.find("player set --list"), std::string::npos);
     EXPECT_EQ(help.err, "");
 }
 
@@ -169,7 +178,7 @@ TEST_F(VelmoraCliOnDemo, PlayerShowsTheEditorsViewAndRawShowsTheStoredValues) {
     const auto team = onSlot({"team", "7", "--json"});
     ASSERT_EQ(team.exitCode, 0) << team.err;
     for (const char* key : {"\"TeamName\": ", "\"HomeShirtColour\": ", "\"HomeKitHint\": ", "\"FinanceMonth\": {",
-                            "\"Ticket Sales\": ", "\"CurrentBalance\": ", "\"Squad\": [", "\"ShortList\": "})
+                            "\"TicketSales\": ", "\"CurrentBalance\": ", "\"Squad\": [", "\"ShortList\": "})
         EXPECT_NE(team.out.find(key), std::string::npos) << key;
 }
 
@@ -188,7 +197,7 @@ TEST_F(VelmoraCliOnDemo, SetSavesOnlyThatRecordsDataBlock) {
 
     const auto shown = onSlot({"player", "12"});
     for (const char* line : {"\nMorale\t7\n", "\nPositionFlags\tDefender,Midfielder,LeftSide\n",
-                             "\nSkills.Off the Ball\t3\n", "\nBirthYear\t75\n", "\nContract.Wages\t1234\n",
+                             "\nSkills.OffTheBall\t3\n", "\nBirthYear\t1975\n", "\nContract.Wages\t1234\n",
                              "\nPositionText\tDefender/Midfielder (Left)\n"})
         EXPECT_NE(shown.out.find(line), std::string::npos) << line;
 
@@ -197,7 +206,7 @@ TEST_F(VelmoraCliOnDemo, SetSavesOnlyThatRecordsDataBlock) {
     ASSERT_EQ(teamSet.exitCode, 0) << teamSet.err;
     const auto team = onSlot({"team", "7"});
     for (const char* line : {"\nHomeShirt\t133\n", "\nHomeShirtColour\tVLRED\n", "\nAwayShortsColour\tBLACK\n",
-                             "\nFinanceMonth.Ticket Sales\t5000\n", "\nCurrentBalance\t-1000\n"})
+                             "\nFinanceMonth.TicketSales\t5000\n", "\nCurrentBalance\t-1000\n"})
         EXPECT_NE(team.out.find(line), std::string::npos) << line;
 }
 

@@ -181,6 +181,10 @@ TEST(RecordFiles, NameViewsMatchTheReadNamesAcrossWindowRefills) {
             const PlayerNames names = files.readPlayerNames(at);
             ASSERT_EQ(first, names.FirstName) << k;
             ASSERT_EQ(surname, names.Surname) << k;
+            // A scan through the window reads what a plain read does.
+            TPlayerRecord scanned, read;
+            ASSERT_EQ(files.scanPlayer(at, scanned), files.readPlayer(at, read)) << k;
+            ASSERT_EQ(scanned, read) << k;
         }
     }
     EXPECT_EQ(files.viewPlayerNames(index.back()).surname(), "");
@@ -321,9 +325,11 @@ TEST(RecordFiles, WritesChangeExactlyTheDataBlock) {
     ASSERT_EQ(playerIndex.size(), 3u);
     ASSERT_EQ(teamIndex.size(), 2u);
 
-    TPlayerRecord p;
+    TPlayerRecord p, scanned;
     ASSERT_TRUE(files.readPlayer(playerIndex[1], p));
     EXPECT_EQ(p, players[1]);
+    ASSERT_TRUE(files.scanPlayer(playerIndex[1], scanned));  // the block is in the read window now
+    EXPECT_EQ(scanned, players[1]);
     for (auto& b : p.Data) b = static_cast<std::uint8_t>(~b);
     p.FirstName = "Changed";  // texts are never written
     ASSERT_TRUE(files.writePlayer(playerIndex[1], p));
@@ -351,6 +357,12 @@ TEST(RecordFiles, WritesChangeExactlyTheDataBlock) {
     ASSERT_TRUE(files.readPlayer(playerIndex[1], again));
     EXPECT_EQ(again.Data, p.Data);
     EXPECT_EQ(again.FirstName, "First1");
+    // A scan after the write reads the file, not the window filled before it.
+    ASSERT_TRUE(files.scanPlayer(playerIndex[1], again));
+    EXPECT_EQ(again.Data, p.Data);
+    TTeamRecord teamAgain;
+    ASSERT_TRUE(files.scanTeam(teamIndex[1], teamAgain));
+    EXPECT_EQ(teamAgain.Data, t.Data);
     files.closeGameFiles();
     EXPECT_FALSE(files.writePlayer(playerIndex[1], p));
     EXPECT_FALSE(files.readTeam(teamIndex[1], t));

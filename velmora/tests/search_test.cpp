@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "model/search_text.hpp"
 #include "slot_fixture.hpp"
 
 namespace velmora {
@@ -191,6 +193,39 @@ TEST_F(SearchTest, SelectingAResultShowsItInItsEditor) {
     EXPECT_EQ(session.CurrentPlayerNo, 3);
     EXPECT_EQ(slot.settings.DefaultPage, 1);
     EXPECT_EQ(session.Page, EditorPage::Team);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(ResultListOrder, ListsSortByLineWithoutCaseKeepingSearchOrderForEqualLinesAndFilterByWords) {
+    const std::vector<std::string> lines = {"smith, b", "Jones, A", "SMITH, B", "ayala, z", "Smithers, C"};
+    const auto lineOf = [&lines](std::size_t i) { return lines[i]; };
+    const std::vector<std::uint32_t> order = sortedListOrder(lines.size(), lineOf);
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{3, 1, 0, 2, 4}));
+    struct Case {
+        const char* Filter;
+        std::vector<std::uint32_t> Kept;
+    };
+    for (const Case& c : {Case{"", order}, Case{" , ", order}, Case{"smith", {0, 2, 4}}, Case{"jones,AYA", {3, 1}},
+                          Case{"nobody", {}}}) {
+        SCOPED_TRACE(c.Filter);
+        EXPECT_EQ(filteredListOrder(order, c.Filter, lineOf), c.Kept);
+    }
+
+    // Long lines that share their first eight or sixteen letters, one the
+    // start of another, and bytes above 0x7F: ordered as whole lines.
+    const std::vector<std::string> longLines = {"Abernathy-Smith, Jonathan", "Abernathy-Smith, Jonas", "abernathy-smith",
+                                                "Abernathy-Smith, J", "Abernathy", "\xC9mile Zola", "Zola, \xC9mile"};
+    std::vector<std::uint32_t> expected(longLines.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return upperCaseAscii(longLines[a]) < upperCaseAscii(longLines[b]);
+    });
+    EXPECT_EQ(sortedListOrder(longLines.size(), [&](std::size_t i) { return longLines[i]; }), expected);
 }
 
 }  // namespace

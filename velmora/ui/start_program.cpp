@@ -1,6 +1,7 @@
 #include "ui/start_program.hpp"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSocketNotifier>
@@ -18,6 +19,9 @@
 #include "ui/artwork.hpp"
 #include "ui/instance_guard.hpp"
 #include "ui/player_page.hpp"
+#include "ui/recruit_page.hpp"
+#include "ui/search_page.hpp"
+#include "ui/team_page.hpp"
 #include "ui/velm_main.hpp"
 
 #include <sys/socket.h>
@@ -27,7 +31,9 @@ namespace velmora {
 
 namespace {
 
-constexpr const char* kUsage = "usage: velmora [--game DIR] [--slot N] [--screenshot PATH [--page N] [--tab N]]\n";
+constexpr const char* kUsage =
+    "usage: velmora [--game DIR] [--slot N [--team T]]\n"
+    "               [--screenshot PATH [--page N] [--tab N] [--search TEXT] [--recruit L]]\n";
 
 // An error that leaves an event handler is reported here and the event loop
 // goes on with the next event; the operation that raised it stays abandoned.
@@ -144,6 +150,39 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
+// The team page on team `team`, as if the user had gone there.
+bool showStartTeam(TVelmMain& window, int team) {
+    if (!window.teamPage()->loadTeam(team)) {
+        std::fprintf(stderr, "velmora: team %d cannot be read\n", team);
+        return false;
+    }
+    window.session().Settings.DefaultPage = 1;
+    window.showPage(6);
+    return true;
+}
+
+// The search page with the player and team searches for `text` done.
+void stageSearch(TVelmMain& window, const QString& text) {
+    TSearchPage& page = window.searchPage();
+    page.setTextAsker([text](const QString&, const QString&, const QString&) -> std::optional<QString> { return text; });
+    window.showPage(4);
+    page.bnSearchPlayerClick();
+    page.bnSearchTeamClick();
+}
+
+// Line `line` of the shown team's short list recruited, its questions answered Yes.
+bool stageRecruitment(TVelmMain& window, int line) {
+    QListWidget* list = window.teamPage()->shortList();
+    if (line > list->count()) {
+        std::fprintf(stderr, "velmora: the team's short list has %d line(s)\n", static_cast<int>(list->count()));
+        return false;
+    }
+    list->setCurrentRow(line - 1);
+    window.recruitPage().setAsk([](const RecruitQuestion&) { return true; });
+    window.teamPage()->bnTeamRecruitClick();
+    return window.recruitPage().lastOutcome().Ran;
+}
+
 }  // namespace
 
 ParsedOptions parseProgramOptions(const QStringList& arguments) {
@@ -152,7 +191,8 @@ ParsedOptions parseProgramOptions(const QStringList& arguments) {
         const QString& option = arguments[i];
         const bool known = option == QLatin1String("--game") || option == QLatin1String("--slot") ||
                            option == QLatin1String("--screenshot") || option == QLatin1String("--page") ||
-                           option == QLatin1String("--tab");
+                           option == QLatin1String("--tab") || option == QLatin1String("--team") ||
+                           option == QLatin1String("--search") || option == QLatin1String("--recruit");
         if (!known) return {std::nullopt, QStringLiteral("unknown argument ") + option};
         if (i + 1 >= arguments.size()) return {std::nullopt, option + QStringLiteral(" needs a value")};
         const QString& value = arguments[++i];
@@ -166,6 +206,14 @@ ParsedOptions parseProgramOptions(const QStringList& arguments) {
         } else if (option == QLatin1String("--tab")) {
             options.Tab = numberIn(value, 1, kPlayerTabCount);
             if (!options.Tab) return {std::nullopt, QStringLiteral("--tab takes a tab from 1 to 6")};
+        } else if (option == QLatin1String("--team")) {
+            options.Team = numberIn(value, 1, 65535);
+            if (!options.Team) return {std::nullopt, QStringLiteral("--team takes a team number from 1")};
+        } else if (option == QLatin1String("--search")) {
+            options.Search = value;
+        } else if (option == QLatin1String("--recruit")) {
+            options.Recruit = numberIn(value, 1, 16);
+            if (!options.Recruit) return {std::nullopt, QStringLiteral("--recruit takes a short-list line from 1 to 16")};
         } else {
             options.Page = numberIn(value, 1, TVelmMain::kPageCount);
             if (!options.Page) return {std::nullopt, QStringLiteral("--page takes a page from 1 to 7")};
@@ -173,6 +221,9 @@ ParsedOptions parseProgramOptions(const QStringList& arguments) {
     }
     if (options.Page && !options.Screenshot) return {std::nullopt, QStringLiteral("--page goes with --screenshot")};
     if (options.Tab && !options.Screenshot) return {std::nullopt, QStringLiteral("--tab goes with --screenshot")};
+    if (options.Team && !options.Slot) return {std::nullopt, QStringLiteral("--team goes with --slot")};
+    if ((options.Search || options.Recruit) && !(options.Screenshot && options.Slot))
+        return {std::nullopt, QStringLiteral("--search and --recruit go with --slot and --screenshot")};
     return {options, QString()};
 }
 
@@ -222,12 +273,15 @@ int startProgram(int argc, char** argv) {
 
     int result = 0;
     QTimer::singleShot(0, &window, [&] {
-        const bool opened = !options.Slot || openStartSlot(window, *options.Slot);
+        bool opened = !options.Slot || openStartSlot(window, *options.Slot);
+        if (opened && options.Team) opened = showStartTeam(window, *options.Team);
         if (!unattended) return;
         // The team page with no team read yet shows the current player's
         // club, as Team... on the player page would.
         if (options.Page == 6 && window.session().CurrentTeamNo < 1 && window.session().CurrentPlayerNo >= 1)
             window.playerPage().bnPlayerTeamClick();
+        if (opened && options.Search) stageSearch(window, *options.Search);
+        if (opened && options.Recruit) opened = stageRecruitment(window, *options.Recruit);
         if (options.Page) window.showPage(*options.Page);
         if (options.Tab) {
             // The tab of the editor page in front.

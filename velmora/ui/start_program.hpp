@@ -2,7 +2,8 @@
 // The program's entry: its options, the single-instance guard, the
 // application title, the main window and the event loop.
 //
-//   velmora [--game DIR] [--slot N] [--screenshot PATH [--page N]]
+//   velmora [--game DIR] [--slot N [--team T]]
+//           [--screenshot PATH [--page N] [--tab N] [--search TEXT] [--recruit L]]
 //
 // --game DIR    check DIR as the CM2 folder for this run (the stored folder
 //               is neither used nor changed)
@@ -10,7 +11,14 @@
 //               slot button would
 // --screenshot  save a picture of the window to PATH and end; the run is
 //               unattended, so message boxes go to standard error instead
+// --team T      with --slot: show team T (1-based) on the team page
 // --page N      with --screenshot: bring page N (1..7) to the front first
+// --tab N       with --screenshot: the tab N of the editor page in front
+// --search TEXT with --screenshot: search players and teams for TEXT on the
+//               search page first
+// --recruit L   with --screenshot: recruit the player of line L (1-based) of
+//               the shown team's short list first, answering its questions
+//               Yes (this writes the slot's files)
 //
 // The settings are the program's own (see platform/qsettings_store.hpp), or
 // the file named by the environment variable VELMORA_SETTINGS.
@@ -34,6 +42,9 @@ struct ProgramOptions {
     std::optional<QString> Screenshot;
     std::optional<int> Page;
     std::optional<int> Tab;  // the tab of an editor page in the picture, 1..6
+    std::optional<int> Team;
+    std::optional<QString> Search;
+    std::optional<int> Recruit;
 };
 
 struct ParsedOptions {

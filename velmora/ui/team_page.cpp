@@ -236,6 +236,7 @@ void TTeamPage::buildSquad(QWidget* tab) {
     }
     connect(bnTeamPlayerReview, &TExtendedButton::clicked, this, &TTeamPage::bnTeamPlayerReviewClick);
     connect(bnTeamListReview, &TExtendedButton::clicked, this, &TTeamPage::bnTeamListReviewClick);
+    connect(bnTeamRecruit, &TExtendedButton::clicked, this, &TTeamPage::bnTeamRecruitClick);
     connect(lbxTeamSquad, &QListWidget::itemDoubleClicked, this, &TTeamPage::bnTeamPlayerReviewClick);
     connect(lbxTeamShortList, &QListWidget::itemDoubleClicked, this, &TTeamPage::bnTeamListReviewClick);
 }
@@ -452,5 +453,15 @@ void TTeamPage::review(QListWidget* list) {
 
 void TTeamPage::bnTeamPlayerReviewClick() { review(lbxTeamSquad); }
 void TTeamPage::bnTeamListReviewClick() { review(lbxTeamShortList); }
+
+void TTeamPage::bnTeamRecruitClick() {
+    QListWidgetItem* item = lbxTeamShortList->currentItem();
+    if (item == nullptr) return;
+    const int number = item->data(kNumberRole).toInt();
+    // The team is read again when the recruitment ends: its unsaved changes
+    // are offered for saving first.
+    askFirst();
+    if (recruitShown_) recruitShown_(number);
+}
 
 }  // namespace velmora

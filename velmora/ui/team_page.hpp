@@ -53,6 +53,9 @@ public:
     void setPlayerShown(std::function<void()> shown) { playerShown_ = std::move(shown); }
     // Called by Search... after the question (the search page comes to the front).
     void setSearchShown(std::function<void()> shown) { searchShown_ = std::move(shown); }
+    // Called by the recruit button after the question, with the selected
+    // short-list player's number (1-based): the recruitment runs.
+    void setRecruitShown(std::function<void(std::int32_t)> shown) { recruitShown_ = std::move(shown); }
 
     // --- operations -------------------------------------------------------
     // Fills every control from CurrentTeam, limiting it in place; clears TeamChanged.
@@ -72,6 +75,7 @@ public:
     void kitButtonClick(int panel, bool shirt, StepDirection direction);
     void bnTeamPlayerReviewClick();
     void bnTeamListReviewClick();
+    void bnTeamRecruitClick();
     void pnTeamHeaderMouseDown(Qt::MouseButton button, ShiftState state, QPoint pos);
     void kitPanelMouseDown(int panel, ShiftState state, QPoint pos);
 
@@ -126,6 +130,7 @@ private:
     FailureShower showFailure_;
     std::function<void()> playerShown_;
     std::function<void()> searchShown_;
+    std::function<void(std::int32_t)> recruitShown_;
 
     std::vector<TValueCellLabel*> cells_;
     TValueCellLabel* balance_ = nullptr;

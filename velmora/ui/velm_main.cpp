@@ -19,12 +19,17 @@
 #include "controls/ext_panel.hpp"
 #include "controls/extended_button.hpp"
 #include "controls/extended_label.hpp"
+#include "model/message_text.hpp"
 #include "model/player_model.hpp"
 #include "records/text_encoding.hpp"
 #include "ui/artwork.hpp"
 #include "ui/cell_popup_menu.hpp"
+#include "ui/folder_drop.hpp"
 #include "ui/page_controls.hpp"
 #include "ui/player_page.hpp"
+#include "ui/recruit_page.hpp"
+#include "ui/search_page.hpp"
+#include "ui/setup_page.hpp"
 #include "ui/team_page.hpp"
 #include "ui/window_look.hpp"
 
@@ -45,8 +50,6 @@ constexpr QRect kVersionPlace(335, 260, 305, 20);
 constexpr QRect kNotesPlace(16, 260, 305, 134);
 constexpr QRect kSetupButtonPlace(335, 330, 305, 26);
 constexpr QRect kOpenButtonPlace(335, 368, 305, 26);
-// Page 2 until its setup controls exist
-constexpr QRect kSetupCancelPlace(328, 368, 312, 26);
 // Page 3
 constexpr QRect kProgressTextPlace(16, 74, 252, 24);
 constexpr QRect kPlayerBarPlace(270, 74, 318, 10);
@@ -313,9 +316,23 @@ void TVelmMain::buildPage1() {
 
 void TVelmMain::buildPage2() {
     addPageHeader(2, "lbSetupHeader", QStringLiteral("Editor Setup"));
-    bnSetupCancel = makeButton(tsVelmPage[1], "bnSetupCancel", QStringLiteral("&Cancel"), kSetupCancelPlace);
-    bnSetupCancel->setCancel(true);
-    connect(bnSetupCancel, &TExtendedButton::clicked, this, &TVelmMain::bnSetupCancelClick);
+    setupPage_ = new TSetupPage(settings_, store_, tsVelmPage[1], [this](const std::string& folder) {
+        return checkFolder(folder);
+    });
+    setupPage_->setMessageShower([this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+        showMessage_(icon, title, text);
+    });
+    setupPage_->setPageShower([this](int page) { showPage(page); });
+    connect(this, &TVelmMain::folderChecked, setupPage_, &TSetupPage::folderChecked);
+    // A game folder dropped on the window before a slot is opened is the
+    // folder of this run; only the setup page's Save stores a folder.
+    new FolderDrop(this, [this] { return session_.CurrentSlot == 0; }, [this](const std::string& folder) {
+        if (isGameFolder(folder)) {
+            checkFolder(folder);
+        } else {
+            showMessage(QMessageBox::Warning, kInvalidFolderTitle, fillText(kInvalidFolderText, kInvalidFolderDetail));
+        }
+    });
 }
 
 void TVelmMain::buildPage3() {
@@ -415,6 +432,30 @@ void TVelmMain::buildEditorPages() {
     teamPage_->setSearchShown([this] { showPage(4); });
     connect(playerPage_, &TPlayerPage::changedShown, this, &TVelmMain::showTitle);
     connect(teamPage_, &TTeamPage::changedShown, this, &TVelmMain::showTitle);
+
+    searchPage_ = new TSearchPage(session_, tsVelmPage[3]);
+    searchPage_->setMessageShower([this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+        showMessage_(icon, title, text);
+    });
+    searchPage_->setPageShower([this](int page) { showPage(page); });
+    searchPage_->setPlayerSelected([this] {
+        playerPage_->showPlayer();
+        showRecordHeaders();
+        showPage(5);
+    });
+    searchPage_->setTeamSelected([this] {
+        teamPage_->showTeam();
+        showRecordHeaders();
+        showPage(6);
+    });
+
+    recruitPage_ = new TRecruitPage(session_, tsVelmPage[6]);
+    recruitPage_->setPageShower([this](int page) { showPage(page); });
+    recruitPage_->setTeamReread([this] {
+        teamPage_->showTeam();
+        showRecordHeaders();
+    });
+    teamPage_->setRecruitShown([this](std::int32_t player) { recruitPage_->recruit(player); });
 }
 
 void TVelmMain::formCreate(const std::optional<std::string>& gameFolder) {
@@ -485,6 +526,8 @@ void TVelmMain::showTitle() {
 
 void TVelmMain::showPage(int page) {
     if (page < 1 || page > kPageCount) return;
+    // Entering setup fills its controls from the settings.
+    if (page == 2 && currentPage() != 2) setupPage_->enter();
     pcVelm->setCurrentIndex(page - 1);
     showTitle();
     // The focus must not stay on a control of the page just left, or the
@@ -543,8 +586,8 @@ void TVelmMain::showRecordHeaders() {
 void TVelmMain::formDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    // The lists of the search, squad and short-list pages own no items yet;
-    // the indexes and the files go with the run state.
+    // The search lists and the squad lists go with their pages; the
+    // indexes and the files go with the run state.
     session_.PlayerTab = pcPlayerData->currentIndex();
     session_.TeamTab = pcTeamData->currentIndex();
     settingsSave_ = session_.saveRunState(store_);
@@ -571,8 +614,6 @@ void TVelmMain::bnSetupClick() { showPage(2); }
 void TVelmMain::bnOpenClick() { showPage(3); }
 
 void TVelmMain::bnOpenCancelClick() { showPage(1); }
-
-void TVelmMain::bnSetupCancelClick() { showPage(1); }
 
 void TVelmMain::bnExitClick() { close(); }
 

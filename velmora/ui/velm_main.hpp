@@ -3,12 +3,17 @@
 // bordered page control of seven pages without tabs and the EXIT button.
 // The window owns the run state (settings, game folder, one Session) and
 // draws what the core decides: page 1 greets and leads to the setup and
-// open pages, page 3 opens one of the seven slots with visible progress,
-// pages 5 and 6 edit the player and the team shown.
+// open pages, page 2 sets up the game folder and the options, page 3 opens
+// one of the seven slots with visible progress, page 4 searches players and
+// teams, pages 5 and 6 edit the player and the team shown, and page 7 shows
+// a recruitment's steps. Each page lives in its own class (ui/*_page.hpp);
+// the window builds them and leads from one to the next.
 //
 // Page flow (every change is made by a button):
-//   1 -Setup-> 2 -Cancel-> 1;  1 -Open-> 3 -Cancel (Esc)-> 1;
-//   3 -slot loaded-> 5 when DefaultPage is 0, else 6;  EXIT closes from any page.
+//   1 -Setup-> 2 -Save (folder accepted) or Cancel-> 1;  1 -Open-> 3 -Cancel (Esc)-> 1;
+//   3 -slot loaded-> 5 when DefaultPage is 0, else 6;  5, 6 -Search...-> 4;
+//   4 -Select-> 5 or 6, -Cancel-> the editor it came from;  6 -recruit-> 7 -Done-> 6;
+//   EXIT closes from any page.
 
 #include <QMessageBox>
 #include <QString>
@@ -39,6 +44,9 @@ namespace velmora {
 class OpenPageProgress;
 class TCellPopupMenu;
 class TPlayerPage;
+class TRecruitPage;
+class TSearchPage;
+class TSetupPage;
 class TExtendedButton;
 class TExtendedLabel;
 class TExtLabel;
@@ -112,6 +120,10 @@ public:
     [[nodiscard]] TTeamPage* teamPage() const { return teamPage_; }
     // The player page's controls and buttons.
     [[nodiscard]] TPlayerPage& playerPage() const { return *playerPage_; }
+    // The setup, search and recruitment pages (2, 4, 7).
+    [[nodiscard]] TSetupPage& setupPage() const { return *setupPage_; }
+    [[nodiscard]] TSearchPage& searchPage() const { return *searchPage_; }
+    [[nodiscard]] TRecruitPage& recruitPage() const { return *recruitPage_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -140,7 +152,6 @@ private:
     void bnSetupClick();
     void bnOpenClick();
     void bnOpenCancelClick();
-    void bnSetupCancelClick();
     void bnExitClick();
     void slotButtonClick(int slot);
 
@@ -168,8 +179,10 @@ private:
     QPlainTextEdit* mmNotes = nullptr;
     TExtendedButton* bnSetup = nullptr;
     TExtendedButton* bnOpen = nullptr;
-    // Page 2
-    TExtendedButton* bnSetupCancel = nullptr;
+    // Pages 2, 4 and 7
+    TSetupPage* setupPage_ = nullptr;
+    TSearchPage* searchPage_ = nullptr;
+    TRecruitPage* recruitPage_ = nullptr;
     // Page 3
     TExtLabel* lbOpenProgressText = nullptr;
     QProgressBar* pbOpenPlProgress = nullptr;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/definition.hpp"
+#include "core/memory_scan.hpp"
 #include "core/targets.hpp"
 #include "run_command.hpp"
 #include "temp_dir.hpp"
@@ -163,6 +164,49 @@ TEST_F(TarniqueWindowsProcess, AnEndedProcessCannotBeOpened) {
     EXPECT_FALSE(target.readValues(pid, {entryAt(0x1000, 1)}));
     EXPECT_FALSE(target.applyPatchList(pid, {{0x1000, 1}}).opened);
     EXPECT_FALSE(target.readValues(0, {entryAt(0x1000, 1)}));
+}
+
+// The value scanner through the Windows services: a number planted in the
+// holder's writable page is found among the rest of its memory (the
+// read-only page is no data region), a next scan follows it as it changes,
+// and a scan of an ended process says so. Then the command line: scan,
+// next and list on the live holder.
+TEST_F(TarniqueWindowsProcess, ScansFindAValueAndFollowItsChanges) {
+    ProcessTarget target(*services);
+    const std::uint32_t place = holder.address() + 100;
+    const std::uint32_t readOnlyPlace = holder.address() + 4096 + 100;
+    ASSERT_TRUE(target.writeValue(holder.pid(), place, Bytes{0xE9, 0xC3, 0x17, 0x5A}).complete);
+    ASSERT_TRUE(target.writeValue(holder.pid(), readOnlyPlace, Bytes{0xE9, 0xC3, 0x17, 0x5A}).complete);
+
+    MemoryScanner scanner(*services);
+    Scan scan;
+    ScanOutcome outcome = scanner.firstScan(holder.pid(), 5, false, "1511506921", scan);  // 0x5A17C3E9
+    ASSERT_EQ(outcome.status, ScanStatus::Done) << outcome.problem;
+    EXPECT_EQ(scan.candidates.find(place), (Candidate{place, 0x5A17C3E9}));
+    EXPECT_FALSE(scan.candidates.find(readOnlyPlace));
+    EXPECT_GT(outcome.report.regions, 0u);
+
+    ASSERT_TRUE(target.writeValue(holder.pid(), place, Bytes{0xEA}).complete);
+    outcome = scanner.nextScan(scan, NextCondition::Increased, "");
+    ASSERT_EQ(outcome.status, ScanStatus::Done) << outcome.problem;
+    EXPECT_EQ(scan.candidates.first(10), (std::vector<Candidate>{{place, 0x5A17C3EA}}));
+
+    TempDir dir;
+    const std::string scanFile = (dir / "scan.tqs").string();
+    const std::string pid = std::to_string(holder.pid());
+    auto r = runCommand(TARNIQUE_CLI, {"scan", "--scan", scanFile, "--pid", pid, "--type", "0-2147438647", "1511506922"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(target.writeValue(holder.pid(), place, Bytes{0xEB}).complete);
+    r = runCommand(TARNIQUE_CLI, {"scan", "--scan", scanFile, "next", "1511506923"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = runCommand(TARNIQUE_CLI, {"scan", "--scan", scanFile, "list"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "1 candidate in process " + pid + " (0-2147438647)\n" + hexAddress(place) + "\t1511506923\n");
+
+    holder.stop();
+    outcome = scanner.nextScan(scan, NextCondition::Unchanged, "");
+    EXPECT_EQ(outcome.status, ScanStatus::Ended) << outcome.problem;
+    EXPECT_EQ(scan.candidates.count(), 1u);
 }
 
 // The command line on the holder: read, set, patch, list, and a process

@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "model/demo_folder.hpp"
@@ -33,7 +34,9 @@ inline BigSlot& bigSlot() {
     return slot;
 }
 
-inline int runOffscreenBenchmarks(int argc, char** argv) {
+// `finished` runs after the benchmarks, while the application still exists
+// (windows made on first use go there).
+inline int runOffscreenBenchmarks(int argc, char** argv, const std::function<void()>& finished = {}) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testsupport::TempDir config;
     ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
@@ -42,6 +45,7 @@ inline int runOffscreenBenchmarks(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (finished) finished();
     return 0;
 }
 

@@ -26,11 +26,7 @@
 namespace {
 
 using namespace velmora;
-
-using bench::bigSlot;
-using bench::BigSlot;
-using bench::kPlayers;
-using bench::kTeams;
+using namespace velmora::bench;
 
 // The window with slot 1 open on the player page.
 struct OpenWindow {

@@ -48,6 +48,13 @@ TEST(ProgramOptions, AreReadOrRefusedWithAReason) {
         {{"--tab", "2"}, false, {}, {}, {}, {}},  // a tab only goes with a picture
         {{"--game"}, false, {}, {}, {}, {}},
         {{"slots"}, false, {}, {}, {}, {}},
+        // Staging a picture: a team goes with a slot, a search and a
+        // recruitment with a slot and a picture.
+        {{"--slot", "1", "--team", "9", "--screenshot", "a.png", "--search", "x", "--recruit", "2"}, true, {}, 1,
+         "a.png", {}},
+        {{"--team", "9"}, false, {}, {}, {}, {}},
+        {{"--slot", "1", "--search", "x"}, false, {}, {}, {}, {}},
+        {{"--slot", "1", "--screenshot", "a.png", "--recruit", "17"}, false, {}, {}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Arguments.join(' ').toStdString());

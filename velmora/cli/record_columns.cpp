@@ -1,0 +1,362 @@
+#include "cli/record_columns.hpp"
+
+#include <cctype>
+#include <charconv>
+
+#include "model/team_model.hpp"
+#include "model/value_text.hpp"
+#include "records/positions.hpp"
+#include "records/text_encoding.hpp"
+
+namespace velmora::cli {
+
+namespace {
+
+using PlayerGet = std::function<ColumnValue(const PlayerRow&)>;
+using TeamGet = std::function<ColumnValue(const TeamRow&)>;
+
+const PlayerData& data(const PlayerRow& row) { return row.Record->Data; }
+const TeamData& data(const TeamRow& row) { return row.Record->Data; }
+
+ColumnValue recordText(std::string_view cp1252) { return ColumnValue::text(cp1252ToUtf8(cp1252)); }
+
+// A stored 0-based record number as users count: 1-based, `none` as 0.
+std::int64_t userNumber(std::uint16_t stored, std::optional<std::uint16_t> none = std::nullopt) {
+    return none && stored == *none ? 0 : std::int64_t{stored} + 1;
+}
+
+bool isYear(std::string_view name) { return name.size() >= 4 && name.substr(name.size() - 4) == "Year"; }
+
+// A field of the block: years as full years.
+ColumnValue fieldValue(std::span<const std::uint8_t> block, const FieldInfo& f, bool year) {
+    const std::int64_t v = readField(block, f);
+    return ColumnValue::number(year ? 1900 + v : v);
+}
+
+constexpr std::pair<std::string_view, std::size_t> kContracts[] = {
+    {"Contract", PlayerField::Contract},
+    {"PreviousContract", PlayerField::PreviousContract},
+};
+
+
+// A player's team number with the team's name beside it in text output.
+PlayerColumn playerTeamColumn(std::string_view name, FieldAt<std::uint16_t> field) {
+    PlayerColumn c{std::string(name), ColumnType::Integer,
+                   [field](const PlayerRow& r) { return ColumnValue::number(userNumber(get(data(r), field))); }, {}};
+    c.Note = [field](const PlayerRow& r) { return cp1252ToUtf8(r.Teams->label(get(data(r), field))); };
+    return c;
+}
+
+std::vector<PlayerColumn> buildPlayerColumns() {
+    std::vector<PlayerColumn> cols;
+    auto add = [&](std::string path, ColumnType type, PlayerGet get) {
+        cols.push_back(PlayerColumn{std::move(path), type, std::move(get), {}});
+    };
+    const auto integer = ColumnType::Integer;
+    const auto text = ColumnType::Text;
+    add("Number", integer, [](const PlayerRow& r) { return ColumnValue::number(r.Number); });
+    add("FirstName", text, [](const PlayerRow& r) { return recordText(r.Record->FirstName); });
+    add("Surname", text, [](const PlayerRow& r) { return recordText(r.Record->Surname); });
+    for (const FieldInfo& f : playerFields()) {
+        if (f.Name == "NationTeam") cols.push_back(playerTeamColumn(f.Name, PlayerField::NationTeam));
+        else if (f.Name == "ClubTeam") cols.push_back(playerTeamColumn(f.Name, PlayerField::ClubTeam));
+        else if (f.Name == "LoanTeam") cols.push_back(playerTeamColumn(f.Name, PlayerField::LoanTeam));
+        else
+            add(std::string(f.Name), integer,
+                [f, year = isYear(f.Name)](const PlayerRow& r) { return fieldValue(data(r), f, year); });
+        if (f.Name == "BirthYear") {
+            add("Positions", integer, [](const PlayerRow& r) { return ColumnValue::number(positionsMask(data(r))); });
+            add("PositionFlags", text, [](const PlayerRow& r) {
+                return ColumnValue::text(positionFlagList(decodePositions(positionsMask(data(r))).Flags));
+            });
+        }
+    }
+    for (const auto& [contract, base] : kContracts) {
+        const std::string prefix = std::string(contract) + ".";
+        for (const FieldInfo& f : contractFields())
+            add(prefix + std::string(f.Name), integer,
+                [f = at(base, f), year = isYear(f.Name)](const PlayerRow& r) { return fieldValue(data(r), f, year); });
+        auto flags = [&](std::string_view group, std::span<const std::string_view> captions, std::size_t first) {
+            for (std::size_t i = 0; i < captions.size(); ++i)
+                add(prefix + std::string(group) + "." + captionKey(captions[i]), integer,
+                    [offset = base + first + i](const PlayerRow& r) { return ColumnValue::boolean(data(r)[offset] != 0); });
+        };
+        flags("Bonuses", bonusCaptions(), ContractField::Bonuses);
+        flags("Clauses", clauseCaptions(), ContractField::Clauses);
+    }
+    for (const SkillInfo& s : skills())
+        add("Skills." + captionKey(s.Caption), integer,
+            [offset = s.Offset](const PlayerRow& r) { return ColumnValue::number(data(r)[offset]); });
+    for (const SkillInfo& s : skills())
+        add("SkillCaptions." + captionKey(s.Caption), text, [&s](const PlayerRow& r) {
+            return ColumnValue::text(std::string(skillCaption(s, isGoalkeeper(data(r)))));
+        });
+    for (const auto& [line, base] : kStatLineBlocks) {
+        const std::string prefix = std::string(line) + ".";
+        for (const FieldInfo& f : statLineFields())
+            add(prefix + std::string(f.Name), integer,
+                [f = at(base, f)](const PlayerRow& r) { return fieldValue(data(r), f, false); });
+        add(prefix + "AverageRating", text,
+            [base = base](const PlayerRow& r) { return ColumnValue::text(averageRating(readStatLine(data(r), base))); });
+    }
+    add("FormHistory", text, [](const PlayerRow& r) {
+        std::vector<std::int64_t> ratings;
+        for (std::size_t k = 0; k < PlayerField::FormHistoryCount; ++k) ratings.push_back(formRating(data(r), k));
+        return ColumnValue::list(std::move(ratings));
+    });
+    add("Age", integer, [](const PlayerRow& r) { return ColumnValue::number(playerAge(data(r), r.Game)); });
+    add("PositionText", text,
+        [](const PlayerRow& r) { return ColumnValue::text(decodePositions(positionsMask(data(r))).Text); });
+    add("AskingPriceText", text, [](const PlayerRow& r) { return recordText(askingPriceText(*r.Record)); });
+    add("TransferStatusText", text, [](const PlayerRow& r) {
+        return ColumnValue::text(std::string(transferStatusText(get(data(r), PlayerField::TransferStatus))));
+    });
+    add("WagesText", text, [](const PlayerRow& r) { return recordText(wagesText(data(r))); });
+    add("ConditionText", text, [](const PlayerRow& r) { return ColumnValue::text(conditionText(*r.Record)); });
+    add("MoraleText", text, [](const PlayerRow& r) {
+        return ColumnValue::text(std::string(moraleText(moraleBand(get(data(r), PlayerField::Morale)))));
+    });
+    add("FormText", text, [](const PlayerRow& r) {
+        return ColumnValue::text(std::string(formText(formBand(get(data(r), PlayerField::Form)))));
+    });
+    add("Club", text, [](const PlayerRow& r) { return recordText(r.Teams->label(get(data(r), PlayerField::ClubTeam))); });
+    add("Nation", text,
+        [](const PlayerRow& r) { return recordText(r.Teams->label(get(data(r), PlayerField::NationTeam))); });
+    add("OnLoanTo", text, [](const PlayerRow& r) { return recordText(loanText(data(r), r.Teams->lookup())); });
+    return cols;
+}
+
+constexpr std::pair<std::string_view, FinanceColumn> kFinanceBlocks[] = {
+    {"FinanceMonth", FinanceColumn::ThisMonth},
+    {"FinanceSeason", FinanceColumn::ThisSeason},
+    {"FinanceLastSeason", FinanceColumn::LastSeason},
+};
+
+constexpr std::string_view kKitFields[] = {"HomeShirt", "HomeShorts", "AwayShirt", "AwayShorts"};
+
+std::vector<TeamColumn> buildTeamColumns() {
+    std::vector<TeamColumn> cols;
+    auto add = [&](std::string path, ColumnType type, TeamGet get) {
+        cols.push_back(TeamColumn{std::move(path), type, std::move(get), {}});
+    };
+    const auto integer = ColumnType::Integer;
+    const auto text = ColumnType::Text;
+    add("Number", integer, [](const TeamRow& r) { return ColumnValue::number(r.Number); });
+    add("TeamName", text, [](const TeamRow& r) { return recordText(r.Record->TeamName); });
+    add("FullName", text, [](const TeamRow& r) { return recordText(r.Record->FullName); });
+    add("City", text, [](const TeamRow& r) { return recordText(r.Record->City); });
+    add("Stadium", text, [](const TeamRow& r) { return recordText(r.Record->Stadium); });
+    for (const FieldInfo& f : teamFields()) {
+        if (f.Name == "ManagerNo")
+            add("ManagerNo", integer, [](const TeamRow& r) {
+                return ColumnValue::number(userNumber(get(data(r), TeamField::ManagerNo), kNoManager));
+            });
+        else add(std::string(f.Name), integer, [f](const TeamRow& r) { return fieldValue(data(r), f, false); });
+    }
+    for (const std::string_view kit : kKitFields) {
+        const FieldInfo f = *findField(teamFields(), kit);
+        add(std::string(kit) + "Colour", text, [f](const TeamRow& r) {
+            return ColumnValue::text(colourCode(colourIndex(static_cast<std::uint16_t>(readField(data(r), f)))));
+        });
+    }
+    auto kit = [&](std::string name, FieldAt<std::uint16_t> shirt, FieldAt<std::uint16_t> shorts, bool hint) {
+        add(std::move(name), text, [=](const TeamRow& r) {
+            const int a = colourIndex(get(data(r), shirt)), b = colourIndex(get(data(r), shorts));
+            return ColumnValue::text(hint ? kitHint(a, b) : kitText(a, b));
+        });
+    };
+    kit("HomeKit", TeamField::HomeShirt, TeamField::HomeShorts, false);
+    kit("HomeKitHint", TeamField::HomeShirt, TeamField::HomeShorts, true);
+    kit("AwayKit", TeamField::AwayShirt, TeamField::AwayShorts, false);
+    kit("AwayKitHint", TeamField::AwayShirt, TeamField::AwayShorts, true);
+    for (const auto& [name, column] : kFinanceBlocks)
+        for (const FinanceRow& row : financeRows())
+            add(std::string(name) + "." + captionKey(row.Caption), integer,
+                [field = financeItem(column, row.Item)](const TeamRow& r) { return ColumnValue::number(get(data(r), field)); });
+    add("CurrentBalance", integer, [](const TeamRow& r) { return ColumnValue::number(currentBalance(*r.Record)); });
+    add("CurrentBalanceText", text, [](const TeamRow& r) { return recordText(poundsText(currentBalance(*r.Record))); });
+    return cols;
+}
+
+// Objects of the tree by dotted path, made on first use.
+OutputNode& objectAt(OutputNode& root, std::vector<std::pair<std::string, OutputNode*>>& open, std::string_view path) {
+    // `open` holds the chain of objects of the previous path; paths that
+    // share a prefix follow each other in the column lists.
+    std::size_t depth = 0;
+    OutputNode* node = &root;
+    std::string prefix;
+    for (std::size_t from = 0;;) {
+        const std::size_t dot = path.find('.', from);
+        if (dot == std::string_view::npos) break;
+        prefix = std::string(path.substr(0, dot));
+        if (depth < open.size() && open[depth].first == prefix) {
+            node = open[depth].second;
+        } else {
+            open.resize(depth);
+            node = &node->add(std::string(path.substr(from, dot - from)), OutputNode::object());
+            open.emplace_back(prefix, node);
+        }
+        ++depth;
+        from = dot + 1;
+    }
+    open.resize(depth);
+    return *node;
+}
+
+OutputNode nodeOf(const ColumnValue& v, const std::string& note) {
+    switch (v.Type) {
+        case ColumnValue::Kind::Text: return OutputNode::text(v.Text);
+        case ColumnValue::Kind::Boolean: return OutputNode::boolean(v.Number != 0);
+        case ColumnValue::Kind::List: {
+            OutputNode list = OutputNode::list();
+            for (const std::int64_t n : v.List) list.push(OutputNode::number(n));
+            return list;
+        }
+        case ColumnValue::Kind::Number: break;
+    }
+    return OutputNode::number(v.Number, note);
+}
+
+template <typename Row>
+OutputNode treeOf(const std::vector<Column<Row>>& columns, const Row& row) {
+    OutputNode root = OutputNode::object();
+    std::vector<std::pair<std::string, OutputNode*>> open;
+    for (const auto& c : columns) {
+        OutputNode& parent = objectAt(root, open, c.Path);
+        const std::string leaf = c.Path.substr(c.Path.rfind('.') + 1);
+        parent.add(leaf, nodeOf(c.Get(row), c.Note ? c.Note(row) : std::string()));
+    }
+    return root;
+}
+
+OutputNode playerList(const TeamRow& row, const std::vector<std::int32_t>& numbers) {
+    OutputNode list = OutputNode::list();
+    for (const std::int32_t n : numbers) {
+        OutputNode entry = OutputNode::object();
+        entry.add("Player", OutputNode::number(n));
+        entry.add("Name", OutputNode::text(row.PlayerName(static_cast<std::uint16_t>(n - 1))));
+        list.push(std::move(entry));
+    }
+    return list;
+}
+
+}  // namespace
+
+std::string ColumnValue::plain() const {
+    switch (Type) {
+        case Kind::Text: return Text;
+        case Kind::List: {
+            std::string out;
+            char digits[24];
+            for (const std::int64_t n : List) {
+                if (!out.empty()) out += ',';
+                out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+            }
+            return out;
+        }
+        case Kind::Number:
+        case Kind::Boolean: break;
+    }
+    return std::to_string(Number);
+}
+
+const std::optional<std::string>& TeamNameCache::name(std::uint16_t teamNo) {
+    if (teamNo >= names_.size()) names_.resize(std::size_t{teamNo} + 1);
+    auto& slot = names_[teamNo];
+    if (!slot) slot = lookup_(teamNo);
+    return *slot;
+}
+
+const std::string& TeamNameCache::label(std::uint16_t teamNo) {
+    static const std::string unknown = teamLabel([](std::uint16_t) { return std::nullopt; }, 0);
+    const auto& found = name(teamNo);
+    return found ? *found : unknown;
+}
+
+TeamNameLookup TeamNameCache::lookup() {
+    return [this](std::uint16_t teamNo) { return name(teamNo); };
+}
+
+const std::vector<PlayerColumn>& playerColumns() {
+    static const std::vector<PlayerColumn> columns = buildPlayerColumns();
+    return columns;
+}
+
+const std::vector<TeamColumn>& teamColumns() {
+    static const std::vector<TeamColumn> columns = buildTeamColumns();
+    return columns;
+}
+
+std::string captionKey(std::string_view caption) {
+    std::string out;
+    bool wordStart = true;
+    for (const char c : caption) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            out += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+            wordStart = false;
+        } else {
+            wordStart = true;
+        }
+    }
+    return out;
+}
+
+std::string looseKey(std::string_view name) {
+    std::string out;
+    for (const char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string sqlName(std::string_view path) {
+    std::string out(path);
+    for (char& c : out)
+        if (c == '.') c = '_';
+    return out;
+}
+
+PlayerRow playerRow(Session& session, const TPlayerRecord& record, std::int32_t number, TeamNameCache& teams) {
+    return PlayerRow{&record, number, session.gameDay(), &teams};
+}
+
+TeamRow teamRow(Session& session, const TTeamRecord& record, std::int32_t number) {
+    return TeamRow{&record, number, [&session](std::uint16_t p) {
+                       if (p >= session.PlayerIndex.size()) return std::string();
+                       try {
+                           const PlayerNames names = session.Files.readPlayerNames(session.PlayerIndex[p]);
+                           return cp1252ToUtf8(formatName(names.FirstName, names.Surname, session.Settings.FormatName));
+                       } catch (const RecordIoError&) {
+                           return std::string();
+                       }
+                   }};
+}
+
+OutputNode playerTree(const PlayerRow& row) { return treeOf(playerColumns(), row); }
+
+OutputNode teamTree(const TeamRow& row) {
+    OutputNode root = treeOf(teamColumns(), row);
+    root.add("Squad", playerList(row, teamListNumbers(*row.Record, TeamList::Squad)));
+    OutputNode& selection = root.add("Selection", OutputNode::list());
+    for (const std::int32_t n : teamListNumbers(*row.Record, TeamList::Selection)) selection.push(OutputNode::number(n));
+    root.add("ShortList", playerList(row, teamListNumbers(*row.Record, TeamList::ShortList)));
+    return root;
+}
+
+std::vector<std::int32_t> teamListNumbers(const TTeamRecord& team, TeamList list) {
+    std::vector<std::int32_t> out;
+    switch (list) {
+        case TeamList::Squad:
+            for (const std::uint16_t p : squadEntries(team)) out.push_back(p + 1);
+            break;
+        case TeamList::ShortList:
+            for (const std::uint16_t p : shortListEntries(team)) out.push_back(p + 1);
+            break;
+        case TeamList::Selection:
+            for (std::size_t k = 0; k < TeamField::SelectionSlots; ++k)
+                out.push_back(static_cast<std::int32_t>(userNumber(get(team.Data, selectionEntry(k)), kNoPlayer)));
+            break;
+    }
+    return out;
+}
+
+}  // namespace velmora::cli

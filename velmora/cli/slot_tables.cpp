@@ -1,0 +1,711 @@
+#include "cli/slot_tables.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <type_traits>
+#include <functional>
+#include <vector>
+
+#include "cli/cli.hpp"
+#include "cli/output_tree.hpp"
+#include "cli/record_columns.hpp"
+#include "model/team_model.hpp"
+#include "records/text_encoding.hpp"
+
+namespace velmora::cli {
+
+namespace {
+
+// Reads the rows of one table for one cursor; a record is read when the
+// first of its columns is asked for.
+class RowReader {
+public:
+    virtual ~RowReader() = default;
+    virtual ColumnValue value(std::int64_t row, int column) = 0;
+};
+
+class TableSource {
+public:
+    virtual ~TableSource() = default;
+    std::string Name;
+    std::vector<std::pair<std::string, ColumnType>> Columns;
+    // Whether column 0 is the 1-based record number (a lookup by it reads
+    // one record instead of scanning).
+    bool NumberKeyed = false;
+
+    [[nodiscard]] virtual std::int64_t rowCount() = 0;
+    [[nodiscard]] virtual std::unique_ptr<RowReader> reader() = 0;
+
+    [[nodiscard]] std::string schema() const {
+        std::string sql = "CREATE TABLE x(";
+        for (std::size_t i = 0; i < Columns.size(); ++i)
+            sql += (i ? ", \"" : "\"") + Columns[i].first + "\" " +
+                   (Columns[i].second == ColumnType::Integer ? "INTEGER" : "TEXT");
+        return sql + ")";
+    }
+};
+
+template <typename Row>
+void addColumns(TableSource& table, const std::vector<Column<Row>>& columns) {
+    for (const auto& c : columns) table.Columns.emplace_back(sqlName(c.Path), c.Type);
+}
+
+class PlayerReader final : public RowReader {
+public:
+    PlayerReader(Session& s, TeamNameCache& teams) : s_(s), teams_(teams) {}
+    ColumnValue value(std::int64_t row, int column) override {
+        if (row != loaded_) {
+            if (!s_.Files.scanPlayer(s_.PlayerIndex[static_cast<std::size_t>(row)], record_))
+                throw CommandFailure("cannot read player " + std::to_string(row + 1));
+            normalisePlayer(record_, s_.gameDay());
+            loaded_ = row;
+            row_ = PlayerRow{&record_, static_cast<std::int32_t>(row + 1), s_.gameDay(), &teams_};
+        }
+        return columns_[static_cast<std::size_t>(column)].Get(row_);
+    }
+
+private:
+    const std::vector<PlayerColumn>& columns_ = playerColumns();
+    Session& s_;
+    TeamNameCache& teams_;
+    TPlayerRecord record_;
+    PlayerRow row_;
+    std::int64_t loaded_ = -1;
+};
+
+class PlayerTable final : public TableSource {
+public:
+    PlayerTable(Session& s, TeamNameCache& teams) : s_(s), teams_(teams) {
+        Name = "players";
+        NumberKeyed = true;
+        addColumns(*this, playerColumns());
+    }
+    std::int64_t rowCount() override { return static_cast<std::int64_t>(s_.PlayerIndex.size()); }
+    std::unique_ptr<RowReader> reader() override { return std::make_unique<PlayerReader>(s_, teams_); }
+
+private:
+    Session& s_;
+    TeamNameCache& teams_;
+};
+
+constexpr std::pair<std::string_view, TeamList> kTeamLists[] = {
+    {"Squad", TeamList::Squad}, {"Selection", TeamList::Selection}, {"ShortList", TeamList::ShortList}};
+
+// A team of the slot, read and shown as the editor does.
+TTeamRecord readShownTeam(Session& s, std::int64_t row) {
+    TTeamRecord team;
+    if (!s.Files.scanTeam(s.TeamIndex[static_cast<std::size_t>(row)], team))
+        throw CommandFailure("cannot read team " + std::to_string(row + 1));
+    normaliseTeam(team);
+    return team;
+}
+
+class TeamReader final : public RowReader {
+public:
+    explicit TeamReader(Session& s) : s_(s) {}
+    ColumnValue value(std::int64_t row, int column) override {
+        if (row != loaded_) {
+            record_ = readShownTeam(s_, row);
+            loaded_ = row;
+        }
+        const auto& columns = teamColumns();
+        const auto c = static_cast<std::size_t>(column);
+        if (c < columns.size()) return columns[c].Get(teamRow(s_, record_, static_cast<std::int32_t>(row + 1)));
+        std::string numbers;
+        for (const std::int32_t n : teamListNumbers(record_, kTeamLists[c - columns.size()].second))
+            numbers += (numbers.empty() ? "" : ",") + std::to_string(n);
+        return ColumnValue::text(numbers);
+    }
+
+private:
+    Session& s_;
+    TTeamRecord record_;
+    std::int64_t loaded_ = -1;
+};
+
+class TeamTable final : public TableSource {
+public:
+    explicit TeamTable(Session& s) : s_(s) {
+        Name = "teams";
+        NumberKeyed = true;
+        addColumns(*this, teamColumns());
+        for (const auto& [name, list] : kTeamLists) Columns.emplace_back(std::string(name), ColumnType::Text);
+    }
+    std::int64_t rowCount() override { return static_cast<std::int64_t>(s_.TeamIndex.size()); }
+    std::unique_ptr<RowReader> reader() override { return std::make_unique<TeamReader>(s_); }
+
+private:
+    Session& s_;
+};
+
+// A table whose rows are made on its first scan from the slot's data (the
+// lists of every team, the bids of the transfer file): small next to the
+// player table.
+class MadeTable final : public TableSource {
+public:
+    using Rows = std::vector<std::vector<ColumnValue>>;
+    MadeTable(std::string name, std::vector<std::pair<std::string, ColumnType>> columns, std::function<Rows()> make)
+        : make_(std::move(make)) {
+        Name = std::move(name);
+        Columns = std::move(columns);
+    }
+    std::int64_t rowCount() override {
+        if (!rows_) rows_ = make_();
+        return static_cast<std::int64_t>(rows_->size());
+    }
+    std::unique_ptr<RowReader> reader() override {
+        struct Reader final : RowReader {
+            const Rows& rows;
+            explicit Reader(const Rows& r) : rows(r) {}
+            ColumnValue value(std::int64_t row, int column) override {
+                return rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+            }
+        };
+        (void)rowCount();
+        return std::make_unique<Reader>(*rows_);
+    }
+
+private:
+    std::function<Rows()> make_;
+    std::optional<Rows> rows_;
+};
+
+MadeTable::Rows squadRows(Session& s) {
+    MadeTable::Rows rows;
+    for (std::size_t t = 0; t < s.TeamIndex.size(); ++t) {
+        const TTeamRecord team = readShownTeam(s, static_cast<std::int64_t>(t));
+        for (const auto& [name, list] : kTeamLists) {
+            const auto numbers = teamListNumbers(team, list);
+            for (std::size_t k = 0; k < numbers.size(); ++k) {
+                if (numbers[k] == 0) continue;  // an empty place of the selection
+                rows.push_back({ColumnValue::number(static_cast<std::int64_t>(t + 1)),
+                                ColumnValue::text(cp1252ToUtf8(team.TeamName)), ColumnValue::text(std::string(name)),
+                                ColumnValue::number(static_cast<std::int64_t>(k + 1)), ColumnValue::number(numbers[k])});
+            }
+        }
+    }
+    return rows;
+}
+
+MadeTable::Rows transferRows(Session& s) {
+    std::vector<TTransferEntry> entries = s.TransferIndex;
+    if (!s.TransfersLoaded) {
+        entries.clear();
+        const bool read = loadTransfers(s.slotFile(kTransferFilePrefix),
+                                        [&](const ProgressPayload& payload, std::int64_t, ProgressCode code) {
+                                            if (code == ProgressCode::TransferRead)
+                                                entries.push_back(*std::get<const TTransferEntry*>(payload));
+                                        });
+        if (!read) throw CommandFailure("cannot read the transfer file " + s.slotFile(kTransferFilePrefix).string());
+    }
+    MadeTable::Rows rows;
+    for (std::size_t t = 0; t < entries.size(); ++t) {
+        const TTransferEntry& e = entries[t];
+        auto row = [&](std::int64_t bid, std::int64_t team, std::int64_t value, std::int64_t flag) {
+            rows.push_back({ColumnValue::number(static_cast<std::int64_t>(t + 1)),
+                            ColumnValue::number(std::int64_t{e.OfferedPlayer} + 1), ColumnValue::number(bid),
+                            ColumnValue::number(team), ColumnValue::number(value), ColumnValue::number(flag)});
+        };
+        const std::size_t bids = std::min<std::size_t>(e.BidCount, kBidSlots);
+        if (bids == 0) row(0, 0, 0, 0);
+        for (std::size_t b = 0; b < bids; ++b)
+            row(static_cast<std::int64_t>(b + 1), std::int64_t{e.Bids[b].BiddingTeam} + 1, e.Bids[b].Value, e.Bids[b].Flag);
+    }
+    return rows;
+}
+
+// --- the virtual-table module ----------------------------------------------
+
+// Plain structs that begin with SQLite's own, so that SQLite's pointers
+// convert back to them.
+struct VTable {
+    sqlite3_vtab Base{};
+    TableSource* Source = nullptr;
+};
+
+struct VCursor {
+    sqlite3_vtab_cursor Base{};
+    RowReader* Reader = nullptr;  // owned; freed by xClose
+    std::int64_t Row = 0;
+    std::int64_t End = 0;
+};
+
+static_assert(std::is_standard_layout_v<VTable> && std::is_standard_layout_v<VCursor>);
+
+VTable& tableOf(sqlite3_vtab* v) { return *reinterpret_cast<VTable*>(v); }
+VCursor& cursorOf(sqlite3_vtab_cursor* c) { return *reinterpret_cast<VCursor*>(c); }
+
+// An error of the slot's files inside a scan: SQLite ends the statement
+// with this message.
+int failScan(sqlite3_vtab* table, const std::exception& e) {
+    sqlite3_free(table->zErrMsg);
+    table->zErrMsg = sqlite3_mprintf("%s", e.what());
+    return SQLITE_ERROR;
+}
+
+int xConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char** error) {
+    auto* source = static_cast<TableSource*>(aux);
+    const int rc = sqlite3_declare_vtab(db, source->schema().c_str());
+    if (rc != SQLITE_OK) {
+        *error = sqlite3_mprintf("%s", sqlite3_errmsg(db));
+        return rc;
+    }
+    auto* table = new VTable;
+    table->Source = source;
+    *out = &table->Base;
+    return SQLITE_OK;
+}
+
+int xDisconnect(sqlite3_vtab* v) {
+    delete &tableOf(v);
+    return SQLITE_OK;
+}
+
+// An equality on the number (column 0 or the rowid) of players or teams
+// reads that one record; anything else scans.
+int xBestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
+    const TableSource& source = *tableOf(v).Source;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (source.NumberKeyed && c.usable && c.op == SQLITE_INDEX_CONSTRAINT_EQ && (c.iColumn == 0 || c.iColumn == -1)) {
+            info->aConstraintUsage[i].argvIndex = 1;
+            info->aConstraintUsage[i].omit = 1;
+            info->idxNum = 1;
+            info->estimatedCost = 1;
+            info->estimatedRows = 1;
+            info->idxFlags = SQLITE_INDEX_SCAN_UNIQUE;
+            return SQLITE_OK;
+        }
+    }
+    info->idxNum = 0;
+    info->estimatedCost = 1e6;
+    return SQLITE_OK;
+}
+
+int xOpen(sqlite3_vtab* v, sqlite3_vtab_cursor** out) {
+    try {
+        auto reader = tableOf(v).Source->reader();
+        auto* cursor = new VCursor;
+        cursor->Reader = reader.release();
+        *out = &cursor->Base;
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        return failScan(v, e);
+    }
+}
+
+int xClose(sqlite3_vtab_cursor* c) {
+    delete cursorOf(c).Reader;
+    delete &cursorOf(c);
+    return SQLITE_OK;
+}
+
+int xFilter(sqlite3_vtab_cursor* c, int idxNum, const char*, int argc, sqlite3_value** argv) {
+    VCursor& cursor = cursorOf(c);
+    try {
+        const std::int64_t count = tableOf(c->pVtab).Source->rowCount();
+        cursor.Row = 0;
+        cursor.End = count;
+        if (idxNum == 1 && argc == 1) {
+            // Only a whole number names a record; anything else matches none.
+            const double wanted = sqlite3_value_double(argv[0]);
+            const int type = sqlite3_value_numeric_type(argv[0]);
+            const auto n = static_cast<std::int64_t>(wanted);
+            const bool whole = (type == SQLITE_INTEGER || type == SQLITE_FLOAT) && static_cast<double>(n) == wanted;
+            cursor.Row = whole && n >= 1 && n <= count ? n - 1 : count;
+            cursor.End = whole && n >= 1 && n <= count ? n : count;
+        }
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        return failScan(c->pVtab, e);
+    }
+}
+
+int xNext(sqlite3_vtab_cursor* c) {
+    ++cursorOf(c).Row;
+    return SQLITE_OK;
+}
+
+int xEof(sqlite3_vtab_cursor* c) { return cursorOf(c).Row >= cursorOf(c).End ? 1 : 0; }
+
+int xColumn(sqlite3_vtab_cursor* c, sqlite3_context* context, int column) {
+    VCursor& cursor = cursorOf(c);
+    try {
+        const ColumnValue v = cursor.Reader->value(cursor.Row, column);
+        switch (v.Type) {
+            case ColumnValue::Kind::Number:
+            case ColumnValue::Kind::Boolean: sqlite3_result_int64(context, v.Number); break;
+            case ColumnValue::Kind::Text:
+                sqlite3_result_text(context, v.Text.data(), static_cast<int>(v.Text.size()), SQLITE_TRANSIENT);
+                break;
+            case ColumnValue::Kind::List: {
+                const std::string text = v.plain();
+                sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                break;
+            }
+        }
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        return failScan(c->pVtab, e);
+    }
+}
+
+int xRowid(sqlite3_vtab_cursor* c, sqlite3_int64* rowid) {
+    *rowid = cursorOf(c).Row + 1;
+    return SQLITE_OK;
+}
+
+// Eponymous only (no xCreate): the tables exist under their module names
+// without a CREATE statement, which a read-only database could not run.
+sqlite3_module makeModule() {
+    sqlite3_module m{};
+    m.iVersion = 1;
+    m.xCreate = nullptr;
+    m.xConnect = xConnect;
+    m.xBestIndex = xBestIndex;
+    m.xDisconnect = xDisconnect;
+    m.xDestroy = xDisconnect;
+    m.xOpen = xOpen;
+    m.xClose = xClose;
+    m.xFilter = xFilter;
+    m.xNext = xNext;
+    m.xEof = xEof;
+    m.xColumn = xColumn;
+    m.xRowid = xRowid;
+    return m;
+}
+
+const sqlite3_module kModule = makeModule();
+
+// Reading is all a statement may do.
+int authorize(void*, int action, const char*, const char*, const char*, const char*) {
+    switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+        case SQLITE_FUNCTION:
+        case SQLITE_RECURSIVE: return SQLITE_OK;
+        default: return SQLITE_DENY;
+    }
+}
+
+// --- printing the rows ---------------------------------------------------
+
+enum class CellKind { Null, Integer, Real, Text };
+
+struct Cell {
+    CellKind Type = CellKind::Null;
+    std::string Text;  // numbers as text too
+};
+
+std::size_t displayWidth(std::string_view utf8) {
+    std::size_t width = 0;
+    for (const char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
+    return width;
+}
+
+// Output gathered in large pieces: an export writes tens of megabytes.
+class OutBuffer {
+public:
+    explicit OutBuffer(std::ostream& out) : out_(out), data_(kSize) {}
+    void put(char c) {
+        if (used_ == data_.size()) flush();
+        data_[used_++] = c;
+    }
+    void put(std::string_view text) {
+        if (text.size() > data_.size() - used_) {
+            flush();
+            if (text.size() > data_.size()) {
+                out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+                return;
+            }
+        }
+        char* to = data_.data() + used_;
+        if (text.size() <= 16) {
+            for (const char c : text) *to++ = c;  // most values are a few digits: no call
+        } else {
+            std::memcpy(to, text.data(), text.size());
+        }
+        used_ += text.size();
+    }
+    void flush() {
+        out_.write(data_.data(), static_cast<std::streamsize>(used_));
+        used_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kSize = 1 << 20;
+
+    std::ostream& out_;
+    std::vector<char> data_;
+    std::size_t used_ = 0;
+};
+
+// Prints rows value by value in one of the formats: tsv (texts escaped as
+// every text output is), csv (RFC 4180, texts as they are), json (a list of
+// objects), table (columns aligned, numbers to the right; measured on all
+// rows first).
+// The characters that make a CSV field quoted.
+constexpr auto kCsvSpecial = [] {
+    std::array<bool, 256> special{};
+    for (const unsigned char c : {',', '"', '\r', '\n'}) special[c] = true;
+    return special;
+}();
+
+class RowPrinter {
+public:
+    RowPrinter(QueryFormat format, std::vector<std::string> names, std::ostream& out)
+        : format_(format), names_(std::move(names)), out_(out), buffer_(out) {
+        switch (format_) {
+            case QueryFormat::Tsv:
+                for (std::size_t i = 0; i < names_.size(); ++i) {
+                    if (i) buffer_.put('\t');
+                    buffer_.put(escapeControls(names_[i]));
+                }
+                buffer_.put('\n');
+                break;
+            case QueryFormat::Csv:
+                for (std::size_t i = 0; i < names_.size(); ++i) {
+                    if (i) buffer_.put(',');
+                    csvField(names_[i]);
+                }
+                buffer_.put("\r\n");
+                break;
+            case QueryFormat::Json: buffer_.put('['); break;
+            case QueryFormat::Table: break;
+        }
+    }
+
+    void value(CellKind type, std::string_view text) {
+        const bool first = column_ == 0;
+        switch (format_) {
+            case QueryFormat::Table:
+                if (first) table_.emplace_back();
+                table_.back().push_back({type, std::string(text)});
+                break;
+            case QueryFormat::Tsv:
+                if (!first) buffer_.put('\t');
+                if (type == CellKind::Text) buffer_.put(escapeControls(text));
+                else buffer_.put(text);
+                break;
+            case QueryFormat::Csv:
+                if (!first) buffer_.put(',');
+                if (type == CellKind::Text) csvField(text);
+                else buffer_.put(text);
+                break;
+            case QueryFormat::Json: {
+                std::string json = first ? (rows_ ? ",\n  {" : "\n  {") : ", ";
+                appendJsonString(json, names_[column_]);
+                json += ": ";
+                if (type == CellKind::Null) json += "null";
+                else if (type == CellKind::Text) appendJsonString(json, text);
+                else json += text;
+                buffer_.put(json);
+                break;
+            }
+        }
+        ++column_;
+    }
+
+    void value(const ColumnValue& v) {
+        if (v.Type == ColumnValue::Kind::Text) return value(CellKind::Text, v.Text);
+        if (v.Type == ColumnValue::Kind::List) return value(CellKind::Text, v.plain());
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v.Number).ptr;
+        value(CellKind::Integer, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
+
+    void endRow() {
+        switch (format_) {
+            case QueryFormat::Tsv: buffer_.put('\n'); break;
+            case QueryFormat::Csv: buffer_.put("\r\n"); break;
+            case QueryFormat::Json: buffer_.put('}'); break;
+            case QueryFormat::Table: break;
+        }
+        column_ = 0;
+        ++rows_;
+    }
+
+    void finish() {
+        if (format_ == QueryFormat::Json) buffer_.put(rows_ ? "\n]\n" : "]\n");
+        if (format_ == QueryFormat::Table) printTable();
+        buffer_.flush();
+        out_.flush();
+    }
+
+private:
+    void csvField(std::string_view text) {
+        bool quoted = false;
+        for (const char c : text) quoted |= kCsvSpecial[static_cast<unsigned char>(c)];
+        if (!quoted) {
+            buffer_.put(text);
+            return;
+        }
+        buffer_.put('"');
+        for (const char c : text) {
+            if (c == '"') buffer_.put('"');
+            buffer_.put(c);
+        }
+        buffer_.put('"');
+    }
+
+    void printTable() {
+        std::vector<std::size_t> widths(names_.size());
+        for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = displayWidth(escapeControls(names_[i]));
+        for (auto& row : table_)
+            for (std::size_t i = 0; i < widths.size(); ++i) {
+                row[i].Text = escapeControls(row[i].Text);
+                widths[i] = std::max(widths[i], displayWidth(row[i].Text));
+            }
+        auto line = [&](const std::vector<Cell>& cells) {
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const std::string pad(widths[i] - displayWidth(cells[i].Text), ' ');
+                const bool right = cells[i].Type == CellKind::Integer || cells[i].Type == CellKind::Real;
+                if (i) buffer_.put("  ");
+                buffer_.put(right ? pad + cells[i].Text : cells[i].Text + (i + 1 < cells.size() ? pad : ""));
+            }
+            buffer_.put('\n');
+        };
+        std::vector<Cell> header, rules;
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            header.push_back({CellKind::Text, escapeControls(names_[i])});
+            rules.push_back({CellKind::Text, std::string(widths[i], '-')});
+        }
+        line(header);
+        line(rules);
+        for (const auto& row : table_) line(row);
+    }
+
+    QueryFormat format_;
+    std::vector<std::string> names_;
+    std::ostream& out_;
+    OutBuffer buffer_;
+    std::size_t column_ = 0;
+    std::size_t rows_ = 0;
+    std::vector<std::vector<Cell>> table_;
+};
+
+// A column of the statement's current row.
+void printColumn(RowPrinter& printer, sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_NULL: printer.value(CellKind::Null, {}); return;
+        case SQLITE_FLOAT: {
+            char text[32];
+            const int n = std::snprintf(text, sizeof text, "%.15g", sqlite3_column_double(stmt, i));
+            printer.value(CellKind::Real, std::string_view(text, static_cast<std::size_t>(n)));
+            return;
+        }
+        case SQLITE_INTEGER: printer.value(ColumnValue::number(sqlite3_column_int64(stmt, i))); return;
+        default: break;
+    }
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    printer.value(CellKind::Text, std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+}
+
+}  // namespace
+
+struct SlotDatabase::Tables {
+    TeamNameCache Teams;
+    std::vector<std::unique_ptr<TableSource>> Sources;
+    explicit Tables(Session& s) : Teams(s.teamNames()) {
+        Sources.push_back(std::make_unique<PlayerTable>(s, Teams));
+        Sources.push_back(std::make_unique<TeamTable>(s));
+        Sources.push_back(std::make_unique<MadeTable>(
+            "squads",
+            std::vector<std::pair<std::string, ColumnType>>{{"Team", ColumnType::Integer},
+                                                            {"TeamName", ColumnType::Text},
+                                                            {"List", ColumnType::Text},
+                                                            {"Place", ColumnType::Integer},
+                                                            {"Player", ColumnType::Integer}},
+            [&s] { return squadRows(s); }));
+        Sources.push_back(std::make_unique<MadeTable>(
+            "transfers",
+            std::vector<std::pair<std::string, ColumnType>>{{"Transfer", ColumnType::Integer},
+                                                            {"Player", ColumnType::Integer},
+                                                            {"Bid", ColumnType::Integer},
+                                                            {"BiddingTeam", ColumnType::Integer},
+                                                            {"Value", ColumnType::Integer},
+                                                            {"Flag", ColumnType::Integer}},
+            [&s] { return transferRows(s); }));
+    }
+};
+
+SlotDatabase::SlotDatabase(Session& session) : tables_(std::make_unique<Tables>(session)) {
+    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw CommandFailure("cannot open the query engine: " + message);
+    }
+    // Connecting a table notes it in the schema, which the authorizer would
+    // refuse: each is connected once (a statement prepared, never run)
+    // before the authorizer is set.
+    for (const auto& source : tables_->Sources) {
+        sqlite3_stmt* probe = nullptr;
+        const std::string sql = "SELECT 1 FROM " + source->Name;
+        if (sqlite3_create_module(db_, source->Name.c_str(), &kModule, source.get()) != SQLITE_OK ||
+            sqlite3_prepare_v2(db_, sql.c_str(), -1, &probe, nullptr) != SQLITE_OK) {
+            const std::string message = sqlite3_errmsg(db_);
+            sqlite3_finalize(probe);
+            sqlite3_close(db_);
+            throw CommandFailure("cannot make the table " + source->Name + ": " + message);
+        }
+        sqlite3_finalize(probe);
+    }
+    sqlite3_set_authorizer(db_, authorize, nullptr);
+}
+
+SlotDatabase::~SlotDatabase() { sqlite3_close(db_); }
+
+void SlotDatabase::run(const std::string& sql, QueryFormat format, std::ostream& out) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK)
+        throw CommandFailure(std::string("query: ") + sqlite3_errmsg(db_));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(stmt, sqlite3_finalize);
+    if (stmt == nullptr) throw CommandFailure("query: no statement given");
+    for (const char* rest = tail; rest != nullptr && *rest != '\0'; ++rest)
+        if (!std::isspace(static_cast<unsigned char>(*rest)) && *rest != ';')
+            throw CommandFailure("query: only one statement is run at a time");
+    if (!sqlite3_stmt_readonly(stmt)) throw CommandFailure("query: the statement would write; queries only read");
+
+    const int columns = sqlite3_column_count(stmt);
+    std::vector<std::string> names;
+    for (int i = 0; i < columns; ++i) names.emplace_back(sqlite3_column_name(stmt, i));
+    RowPrinter printer(format, std::move(names), out);
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw CommandFailure(std::string("query: ") + sqlite3_errmsg(db_));
+        for (int i = 0; i < columns; ++i) printColumn(printer, stmt, i);
+        printer.endRow();
+    }
+    printer.finish();
+}
+
+void SlotDatabase::exportTable(const std::string& table, QueryFormat format, std::ostream& out) {
+    for (const auto& source : tables_->Sources) {
+        if (source->Name != table) continue;
+        std::vector<std::string> names;
+        for (const auto& column : source->Columns) names.push_back(column.first);
+        RowPrinter printer(format, std::move(names), out);
+        const auto reader = source->reader();
+        const std::int64_t rows = source->rowCount();
+        const int columns = static_cast<int>(source->Columns.size());
+        for (std::int64_t r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) printer.value(reader->value(r, c));
+            printer.endRow();
+        }
+        printer.finish();
+        return;
+    }
+    throw CommandFailure("there is no table " + table);
+}
+
+}  // namespace velmora::cli

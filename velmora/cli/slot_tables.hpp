@@ -1,0 +1,56 @@
+#pragma once
+// The records of a loaded slot as read-only SQLite tables. Each table is a
+// virtual table over the session's open files: a scan reads one record at
+// a time when its first column is asked for, shows it as the editor does
+// (the limits applied when a record is shown) and computes only the columns
+// the statement uses, from the columns of record_columns.hpp (dotted paths
+// with '_' for '.'). Nothing is copied into a database first.
+//
+//   players    one row per player, rowid = Number (1-based)
+//   teams      one row per team, rowid = Number; Squad, Selection and
+//              ShortList as comma-separated player numbers
+//   squads     Team, TeamName, List ('Squad', 'Selection', 'ShortList'),
+//              Place, Player: one row per player of a team's three lists
+//   transfers  Transfer, Player, Bid, BiddingTeam, Value, Flag: one row per
+//              bid of the transfer file (a transfer without bids: one row
+//              with Bid 0)
+//
+// The database is opened read-only and an authorizer allows nothing but
+// reading, so no statement can write; the tables have no write method
+// either.
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "model/session.hpp"
+
+struct sqlite3;
+
+namespace velmora::cli {
+
+enum class QueryFormat { Table, Tsv, Csv, Json };
+
+class SlotDatabase {
+public:
+    explicit SlotDatabase(Session& session);
+    ~SlotDatabase();
+    SlotDatabase(const SlotDatabase&) = delete;
+    SlotDatabase& operator=(const SlotDatabase&) = delete;
+
+    // Runs one statement and prints its rows; throws CommandFailure with
+    // SQLite's message when it cannot be prepared or run, or when it is
+    // not a single read-only statement.
+    void run(const std::string& sql, QueryFormat format, std::ostream& out);
+
+    // Prints a whole table as `SELECT * FROM table` would, straight from
+    // the records (an export of every player is tens of megabytes).
+    void exportTable(const std::string& table, QueryFormat format, std::ostream& out);
+
+private:
+    struct Tables;
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<Tables> tables_;
+};
+
+}  // namespace velmora::cli

@@ -1,0 +1,362 @@
+// The command line as one scripting interface: the player schema (numbers
+// from 1, full years, fixed keys), `set` under the editor's rules, `query`
+// over the slot's tables, `export` and `import`. Answers are computed from
+// the demo generator's records and the core's own rules.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fault_injection.hpp"
+#include "model/demo_folder.hpp"
+#include "model/player_model.hpp"
+#include "model/team_model.hpp"
+#include "records/record_writer.hpp"
+#include "records/text_encoding.hpp"
+#include "run_command.hpp"
+#include "temp_dir.hpp"
+
+namespace {
+
+using namespace velmora;
+using testsupport::Bytes;
+using testsupport::readFile;
+using testsupport::runCommand;
+using testsupport::splitLines;
+using testsupport::TempDir;
+
+// A one-slot demo folder whose player 1 is an injured goalkeeper, player 2
+// a player without a contract on a free transfer; and its players as the
+// editor shows them.
+class VelmoraCliQuery : public ::testing::Test {
+protected:
+    void SetUp() override {
+        slot_ = buildDemoSlot(options_, 1);
+        PlayerData& keeper = slot_.Players[0].Data;
+        setPositionsMask(keeper, kGoalkeeperBit);
+        set(keeper, PlayerField::Injury1, 3);
+        set(keeper, PlayerField::Injury2, 4);
+        PlayerData& free = slot_.Players[1].Data;
+        set(free, PlayerField::TransferStatus, kOnFreeTransfer);
+        set(free, PlayerField::NoContract, 1);
+        // Players 3 and 4: fit, under contract, not on a free transfer, in
+        // average form.
+        for (std::size_t i : {2u, 3u}) {
+            PlayerData& d = slot_.Players[i].Data;
+            set(d, PlayerField::Injury1, 0);
+            set(d, PlayerField::TransferStatus, 1);
+            set(d, PlayerField::NoContract, 0);
+            set(d, PlayerField::Form, 65);
+        }
+        ASSERT_TRUE(writeDemoFolder(dir_.path(), options_));
+        ASSERT_TRUE(writeBytes(dir_ / "PLDATA1.S16", playerFileBytes(slot_.Players)));
+        for (TPlayerRecord& p : slot_.Players) {
+            shown_.push_back(p);
+            normalisePlayer(shown_.back(), game());
+        }
+    }
+
+    [[nodiscard]] GameDay game() const { return {slot_.GameDate.Day, slot_.GameDate.Month, slot_.GameDate.Year}; }
+
+    testsupport::CommandResult cli(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"60", "env", "VELMORA_SETTINGS=" + (dir_ / "settings.ini").string(), VELMORA_CLI,
+                                   "--game", dir_.path().string(), "--slot", "1"});
+        return runCommand("timeout", args);
+    }
+    [[nodiscard]] std::vector<Bytes> files() const {
+        std::vector<Bytes> all;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) all.push_back(readFile(entry.path()));
+        return all;
+    }
+    // The tab-separated rows of a query, without the header.
+    std::vector<std::string> rows(const std::string& sql) const {
+        const auto r = cli({"query", sql, "--format", "tsv"});
+        EXPECT_EQ(r.exitCode, 0) << sql << "\n" << r.err;
+        auto lines = splitLines(r.out);
+        if (!lines.empty()) lines.erase(lines.begin());
+        return lines;
+    }
+
+    DemoOptions options_{1, 300, 30, 11};
+    DemoSlot slot_;
+    std::vector<TPlayerRecord> shown_;
+    TempDir dir_;
+};
+
+TEST_F(VelmoraCliQuery, QueriesAnswerAsTheCoreDoes) {
+    std::vector<std::string> young, passing, squad;
+    std::size_t squads = 0;
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+        const PlayerData& d = shown_[i].Data;
+        if (playerAge(d, game()) <= 21 && get(d, PlayerField::Ability) >= 100 &&
+            get(d, PlayerField::TransferStatus) != 5)
+            young.push_back(std::to_string(i + 1) + "\t" + std::to_string(get(d, PlayerField::Ability)));
+        if (d[230] >= 15) passing.push_back(std::to_string(i + 1));
+    }
+    std::stable_sort(young.begin(), young.end(), [](const std::string& a, const std::string& b) {
+        return std::stoi(a.substr(a.find('\t') + 1)) > std::stoi(b.substr(b.find('\t') + 1));
+    });
+    for (const TTeamRecord& t : slot_.Teams) squads += squadEntries(t).size();
+    const TTeamRecord& team9 = slot_.Teams[8];
+    for (const std::uint16_t p : squadEntries(team9)) squad.push_back(std::to_string(p + 1));
+    const PlayerData& p17 = shown_[16].Data;
+    const std::uint16_t club17 = get(p17, PlayerField::ClubTeam);
+
+    struct Case {
+        std::string Sql;
+        std::vector<std::string> Rows;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT count(*) FROM players", {std::to_string(slot_.Players.size())}},
+        {"SELECT Number, Ability FROM players WHERE Age <= 21 AND Ability >= 100 AND TransferStatus <> 5 "
+         "ORDER BY Ability DESC, Number",
+         young},
+        {"SELECT Number FROM players WHERE Skills_Passing >= 15", passing},
+        {"SELECT ClubTeam, Club, BirthYear, Contract_Wages, Contract_ExpiryYear FROM players WHERE Number = 17",
+         {std::to_string(club17 + 1) + "\t" + cp1252ToUtf8(slot_.Teams[club17].TeamName) + "\t" +
+          std::to_string(1900 + get(p17, PlayerField::BirthYear)) + "\t" + std::to_string(get(p17, PlayerField::Wages)) +
+          "\t" + std::to_string(1900 + get(p17, PlayerField::ExpiryYear))}},
+        {"SELECT AskingPriceText, ConditionText, SkillCaptions_Heading FROM players WHERE rowid = 1",
+         {cp1252ToUtf8(askingPriceText(shown_[0])) + "\tInjured\tAerial Ability"}},
+        {"SELECT count(*) FROM squads WHERE List = 'Squad'", {std::to_string(squads)}},
+        {"SELECT Player FROM squads WHERE Team = 9 AND List = 'Squad' ORDER BY Place", squad},
+        {"SELECT Number FROM players WHERE Number = 0 OR Number = 301", {}},
+        {"SELECT count(*) FROM transfers WHERE Player > 0", {std::to_string([&] {
+             std::size_t n = 0;
+             for (const TTransferEntry& t : slot_.Transfers)
+                 n += std::max<std::size_t>(std::min<std::size_t>(t.BidCount, kBidSlots), 1);
+             return n;
+         }())}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rows(c.Sql), c.Rows) << c.Sql;
+}
+
+TEST_F(VelmoraCliQuery, StatementsThatWriteOrFailNameTheProblem) {
+    const auto before = files();
+    struct Case {
+        std::string Sql;
+        std::string Says;
+    };
+    const std::vector<Case> cases = {
+        {"DELETE FROM players", "query: "},
+        {"UPDATE players SET Ability = 1", "query: "},
+        {"CREATE TABLE t(x)", "not authorized"},
+        {"ATTACH '" + (dir_ / "x.db").string() + "' AS x", "not authorized"},
+        {"PRAGMA writable_schema = 1", "not authorized"},
+        {"SELECT 1; DELETE FROM players", "only one statement"},
+        {"SELEC Number FROM players", "syntax error"},
+        {"SELECT Nope FROM players", "no such column: Nope"},
+    };
+    for (const Case& c : cases) {
+        const auto r = cli({"query", c.Sql});
+        EXPECT_EQ(r.exitCode, 1) << c.Sql;
+        EXPECT_EQ(r.out, "") << c.Sql;
+        EXPECT_NE(r.err.find(c.Says), std::string::npos) << c.Sql << ": " << r.err;
+    }
+    EXPECT_EQ(files(), before);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "x.db"));
+}
+
+TEST_F(VelmoraCliQuery, ExportImportedBackChangesNothing) {
+    const auto before = files();
+    TempDir out;
+    for (const std::string table : {"players", "teams"}) {
+        const std::string file = (out / (table + ".json")).string();
+        auto r = cli({"export", table, "--format", "json", "--out", file});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        r = cli({"import", table, file});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "0 " + table + " written\n");
+    }
+    EXPECT_EQ(files(), before);
+
+    // The CSV export has the columns of a query over the whole table.
+    const auto csv = cli({"export", "players", "--format", "csv"});
+    const auto query = cli({"query", "SELECT * FROM players", "--format", "csv"});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(csv.out, query.out);
+    EXPECT_EQ(splitLines(csv.out).size(), slot_.Players.size() + 1);
+}
+
+// An export that cannot be written whole fails and leaves no file.
+TEST_F(VelmoraCliQuery, AnExportThatDoesNotFitFailsAndLeavesNoFile) {
+    const auto disk = testsupport::SmallDisk::mount(64 * 1024);
+    if (!disk) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const auto r = cli({"export", "players", "--format", "json", "--out", (*disk / "players.json").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(disk->path()));
+}
+
+TEST_F(VelmoraCliQuery, ImportWritesAllItsChangesOrNone) {
+    TempDir out;
+    auto importing = [&](const std::string& json) {
+        const auto file = out / "changes.json";
+        testsupport::writeFile(file, Bytes(json.begin(), json.end()));
+        return cli({"import", "players", file.string()});
+    };
+    const auto before = files();
+    struct Case {
+        std::string Json;
+        std::string Says;
+    };
+    const std::vector<Case> refused = {
+        {R"([{"Number": 3, "Ability": 150}, {"Number": 4, "Ability": 999}])", "999 is outside 0..200"},
+        {R"([{"Number": 3, "Ability": 150}, {"Number": 301, "Ability": 1}])", "there is no player 301"},
+        {R"([{"Number": 3, "Shoe": 9}])", "unknown field"},
+        {R"([{"Number": 3, "ClubTeam": 1}])", "ClubTeam is not edited by the editor"},
+        {R"([{"Number": 1, "Condition": 50}])", "the player is injured"},
+        {R"([{"Number": 3, "Ability": 150}, {"Number": 3, "Talent": 1}])", "changed twice"},
+        {R"([{"Number": 3, "Ability": 150},])", "is not valid JSON: line 1, column "},
+        {R"({"Number": 3})", "is not a list of changes"},
+    };
+    for (const Case& c : refused) {
+        const auto r = importing(c.Json);
+        EXPECT_EQ(r.exitCode, 1) << c.Json;
+        EXPECT_NE(r.err.find(c.Says), std::string::npos) << c.Json << ": " << r.err;
+        EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(files(), before);
+
+    // Good changes: nested objects or '_' names, the editor's rules applied.
+    const auto r = importing(
+        R"([{"Number": 3, "Skills": {"Passing": 14}, "AskingPrice": 12345}, {"Number": 1, "Fix": 1, "Condition": 50},
+            {"Number": 4, "Contract_Bonuses_WinBonus": true, "FormText": "Superb"}])");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = splitLines(r.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "3\tAskingPrice\t" +
+                                                        std::to_string(get(shown_[2].Data, PlayerField::AskingPrice)) +
+                                                        "\t10000"),
+              lines.end())
+        << r.out;
+    EXPECT_EQ(lines.back(), "3 players written");
+    EXPECT_EQ(rows("SELECT Number, Skills_Passing, AskingPrice, ConditionText, Contract_Bonuses_WinBonus, Form "
+                   "FROM players WHERE Number IN (1, 3, 4) ORDER BY Number"),
+              (std::vector<std::string>{"1\t" + std::to_string(shown_[0].Data[230]) + "\t" +
+                                            std::to_string(get(shown_[0].Data, PlayerField::AskingPrice)) + "\t50%\t" +
+                                            std::to_string(shown_[0].Data[PlayerField::Contract + 10] != 0) + "\t" +
+                                            std::to_string(get(shown_[0].Data, PlayerField::Form)),
+                                        "3\t14\t10000\t" + conditionText(shown_[2]) + "\t" +
+                                            std::to_string(shown_[2].Data[PlayerField::Contract + 10] != 0) + "\t" +
+                                            std::to_string(get(shown_[2].Data, PlayerField::Form)),
+                                        "4\t" + std::to_string(shown_[3].Data[230]) + "\t" +
+                                            std::to_string(get(shown_[3].Data, PlayerField::AskingPrice)) + "\t" +
+                                            conditionText(shown_[3]) + "\t1\t100"}));
+}
+
+// One table over `player --json`: record numbers from 1, full years, and
+// the same keys for a goalkeeper as for any player.
+TEST_F(VelmoraCliQuery, PlayerJsonHasOneNumberingAndOneSchema) {
+    auto json = [&](int number) {
+        const auto r = cli({"player", std::to_string(number), "--json"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out;
+    };
+    // The keys of an object member, in order.
+    auto keys = [](const std::string& text, const std::string& object) {
+        std::vector<std::string> out;
+        const std::size_t from = text.find("\"" + object + "\": {");
+        const std::size_t to = text.find('}', from);
+        for (std::size_t at = text.find("\n    \"", from); at < to; at = text.find("\n    \"", at + 1))
+            out.push_back(text.substr(at + 6, text.find('"', at + 6) - at - 6));
+        return out;
+    };
+    const std::string keeper = json(1), outfield = json(5);
+    EXPECT_EQ(keys(keeper, "Skills"), keys(outfield, "Skills"));
+    EXPECT_EQ(keys(keeper, "SkillCaptions"), keys(outfield, "Skills"));
+    EXPECT_EQ(keys(outfield, "Skills").size(), skills().size());
+
+    const PlayerData& d = shown_[4].Data;
+    const std::vector<std::string> fields = {
+        "\"Number\": 5,",
+        "\"ClubTeam\": " + std::to_string(get(d, PlayerField::ClubTeam) + 1) + ",",
+        "\"NationTeam\": " + std::to_string(get(d, PlayerField::NationTeam) + 1) + ",",
+        "\"LoanTeam\": " + std::to_string(get(d, PlayerField::LoanTeam) + 1) + ",",
+        "\"BirthYear\": " + std::to_string(1900 + get(d, PlayerField::BirthYear)) + ",",
+        "\"ExpiryYear\": " + std::to_string(1900 + get(d, PlayerField::ExpiryYear)) + ",",
+        "\"StartYear\": " + std::to_string(1900 + d[PlayerField::Contract + 6]) + ",",
+        "\"OffTheBall\": " + std::to_string(d[228]) + ",",
+        "\"WinBonus\": ",
+    };
+    for (const std::string& f : fields) EXPECT_NE(outfield.find(f), std::string::npos) << f;
+    EXPECT_NE(keeper.find("\"Heading\": \"Aerial Ability\""), std::string::npos);
+    EXPECT_NE(outfield.find("\"Heading\": \"Heading\""), std::string::npos);
+
+    // Team numbers in the team's lists count from 1 too; 0 is an empty place.
+    const TTeamRecord& team = slot_.Teams[8];
+    const auto r = cli({"team", "9", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto squad = squadEntries(team);
+    ASSERT_FALSE(squad.empty());
+    EXPECT_NE(r.out.find("\"Player\": " + std::to_string(squad[0] + 1) + ","), std::string::npos) << r.out;
+    const std::uint16_t picked = get(team.Data, selectionEntry(0));
+    EXPECT_NE(r.out.find("\"Selection\": [" + std::to_string(picked == kNoPlayer ? 0 : picked + 1)), std::string::npos);
+}
+
+TEST_F(VelmoraCliQuery, SetFollowsTheEditorsRules) {
+    const PlayerData& third = shown_[2].Data;
+    const int band = moraleBand(get(third, PlayerField::Morale));
+    const int otherBand = band == 1 ? 3 : 1;
+    struct Case {
+        std::vector<std::string> Set;
+        std::string Sql;  // "raw Field": the line of `player P --raw` of that field
+        std::string Row;  // empty: refused with this text in the message
+        std::string Says;
+    };
+    const std::vector<Case> cases = {
+        {{"3", "set", "AskingPrice=12345"}, "SELECT AskingPrice FROM players WHERE Number = 3", "10000", ""},
+        {{"3", "set", "AskingPrice=2600001"}, "SELECT AskingPriceText FROM players WHERE Number = 3", "\xC2\xA3 2.6m", ""},
+        {{"3", "set", "Morale=" + std::to_string(otherBand * 4)}, "SELECT Morale FROM players WHERE Number = 3",
+         std::to_string(otherBand * 4 + 3), ""},
+        {{"3", "set", "MoraleText=Superb"}, "SELECT Morale FROM players WHERE Number = 3", "20", ""},
+        {{"3", "set", "FormText=Low"}, "SELECT Form, FormHistory FROM players WHERE Number = 3",
+         "50\t5,5,5,5,5,5,5,5,5,5", ""},
+        {{"3", "set", "Condition=40"}, "SELECT Fitness, FitnessScale FROM players WHERE Number = 3", "100\t4000", ""},
+        {{"1", "set", "Condition=40"}, "", "", "the player is injured"},
+        {{"1", "set", "Fix=1", "Condition=80"}, "SELECT ConditionText FROM players WHERE Number = 1", "80%", ""},
+        {{"3", "set", "Fix=1"}, "", "", "not injured"},
+        {{"3", "set", "OfferContract=1"}, "", "", "has a contract"},
+        {{"2", "set", "AskingPrice=5000"}, "", "", "free transfer"},
+        {{"2", "set", "OfferContract=1"}, "raw Contract.NoContract", "0", ""},
+        {{"3", "set", "BirthYear=75"}, "", "", "75 is outside 1950.."},
+        {{"3", "set", "BirthMonth=2", "BirthDay=30"}, "", "", "BirthDay 30 is beyond"},
+        {{"3", "set", "BirthMonth=1", "BirthDay=31"}, "SELECT BirthDay, BirthMonth FROM players WHERE Number = 3",
+         "31\t1", ""},
+        {{"3", "set", "BirthMonth=4"}, "SELECT BirthDay, BirthMonth FROM players WHERE Number = 3", "30\t4", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"player"};
+        args.insert(args.end(), c.Set.begin(), c.Set.end());
+        const auto before = files();
+        const auto r = cli(args);
+        if (c.Row.empty()) {
+            EXPECT_EQ(r.exitCode, 1) << c.Set.back();
+            EXPECT_NE(r.err.find(c.Says), std::string::npos) << c.Set.back() << ": " << r.err;
+            EXPECT_EQ(files(), before) << c.Set.back();
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 0) << c.Set.back() << ": " << r.err;
+        if (c.Sql.rfind("raw ", 0) == 0) {
+            const auto raw = cli({"player", c.Set[0], "--raw"});
+            EXPECT_NE(raw.out.find("\n" + c.Sql.substr(4) + "\t" + c.Row + "\n"), std::string::npos) << c.Set.back();
+        } else {
+            EXPECT_EQ(rows(c.Sql), std::vector<std::string>{c.Row}) << c.Set.back();
+        }
+    }
+
+    const auto list = cli({"player", "set", "--list"});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    const auto lines = splitLines(list.out);
+    for (const std::string line : {"Skills.Passing\t0..20", "Contract.Wages\t1..60000", "IntCaps\t0..1000"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    for (const char* field : {"AskingPrice\t", "Morale\t", "FormText\t", "Condition\t", "Fix\t", "OfferContract\t",
+                              "Contract.Clauses.FreeTransferOnExpiry\t", "DomesticStats.RatingTotal\t"})
+        EXPECT_NE(list.out.find(std::string("\n") + field), std::string::npos) << field;
+    EXPECT_NE(cli({"team", "set", "--list"}).out.find("\nFinanceMonth.TicketSales\t0..50000000\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The search page on the offscreen platform over a demo slot: player and
+// team searches against the core's own search, appending and clearing,
+// "Not Found", the remembered text, the filter, Select and Cancel to the
+// right editor, and a search whose file turns unreadable part way.
+
+#include "ui/search_page.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QProgressBar>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/extended_button.hpp"
+#include "demo_window.hpp"
+#include "records/record_files.hpp"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SearchPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        demo_.open(scratch_.path(), {1, 600, 40, 7});
+        if (HasFatalFailure()) return;
+        window_ = demo_.Window.get();
+        window_->setMessageShower([this](QMessageBox::Icon icon, const QString& title, const QString&) {
+            boxes_.emplace_back(icon, title);
+        });
+        page().setTextAsker([this](const QString&, const QString&, const QString& offered) -> std::optional<QString> {
+            offered_.push_back(offered);
+            return answer_;
+        });
+    }
+    TSearchPage& page() const { return window_->searchPage(); }
+    Session& session() const { return window_->session(); }
+    void click(TExtendedButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    void searchPlayers(const QString& text) {
+        answer_ = text;
+        click(page().player.Search);
+    }
+    std::vector<QString> lines(const TSearchPage::Group& g) const {
+        std::vector<QString> out;
+        for (int r = 0; r < g.Model->rowCount(); ++r) out.push_back(g.Model->index(r).data().toString());
+        return out;
+    }
+    // What the core finds for the text, in file order.
+    std::vector<PlayerResult> coreFinds(const std::string& text) {
+        PlayerResultList list;
+        SearchObserver quiet;
+        (void)velmora::searchPlayers(session(), text, list, quiet);
+        return list.entries();
+    }
+
+    testsupport::TempDir scratch_;
+    testwindow::DemoWindow demo_;
+    TVelmMain* window_ = nullptr;
+    std::vector<std::pair<QMessageBox::Icon, QString>> boxes_;
+    std::vector<QString> offered_;
+    std::optional<QString> answer_;
+};
+
+TEST_F(SearchPageTest, PlayerSearchesListTheCoresFindsSortedAppendOrClearAndRememberTheirText) {
+    // Two common words: the first letters of the first two players' surnames.
+    const PlayerNames a = session().Files.readPlayerNames(session().PlayerIndex[0]);
+    const std::string words = a.Surname.substr(0, 3) + ", " + a.FirstName.substr(0, 2);
+    const std::vector<PlayerResult> expected = coreFinds(words);
+    ASSERT_GT(expected.size(), 1u);
+
+    TSearchPage::Group& g = page().player;
+    EXPECT_FALSE(g.List->isEnabled());
+    EXPECT_FALSE(g.Select->isEnabled());
+    searchPlayers(QString::fromStdString(words));
+    EXPECT_EQ(page().playerResults().entries(), expected);
+    std::vector<QString> shown = lines(g);
+    ASSERT_EQ(shown.size(), expected.size());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(),
+                               [](const QString& x, const QString& y) { return x.toUpper() < y.toUpper(); }));
+    EXPECT_TRUE(g.List->isEnabled());
+    EXPECT_TRUE(g.Select->isEnabled());
+    EXPECT_EQ(g.List->currentIndex().row(), 0);
+    EXPECT_FALSE(page().pbSearchProgress->isVisible());
+    EXPECT_TRUE(page().bnSearchCancel->isEnabled());
+    EXPECT_TRUE(boxes_.empty());
+
+    // Unchecked: the same search again lists every match twice; the last
+    // text is offered.
+    g.Clear->setChecked(false);
+    searchPlayers(QString::fromStdString(words));
+    EXPECT_EQ(offered_.back(), QString::fromStdString(words));
+    EXPECT_EQ(g.Model->rowCount(), static_cast<int>(2 * expected.size()));
+
+    // Nothing found keeps the old lines and Select enabled.
+    searchPlayers(QStringLiteral("qqqzzzxx"));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], std::make_pair(QMessageBox::Information, QStringLiteral("Not Found")));
+    EXPECT_EQ(g.Model->rowCount(), static_cast<int>(2 * expected.size()));
+    EXPECT_TRUE(g.Select->isEnabled());
+
+    // The filter narrows the filled list as the user types, and back.
+    const QString first = lines(g).front();
+    QTest::keyClicks(g.Filter, first);
+    EXPECT_GE(g.Model->rowCount(), 2);
+    EXPECT_LT(g.Model->rowCount(), static_cast<int>(2 * expected.size()));
+    for (const QString& line : lines(g)) EXPECT_TRUE(line.contains(first, Qt::CaseInsensitive)) << line.toStdString();
+    g.Filter->clear();
+    EXPECT_EQ(g.Model->rowCount(), static_cast<int>(2 * expected.size()));
+
+    // Checked again: a new search starts a new list; a cancelled query does nothing.
+    g.Clear->setChecked(true);
+    searchPlayers(QString::fromStdString(a.Surname));
+    EXPECT_EQ(page().playerResults().entries(), coreFinds(a.Surname));
+    answer_.reset();
+    click(g.Search);
+    EXPECT_EQ(page().playerResults().entries(), coreFinds(a.Surname));
+}
+
+TEST_F(SearchPageTest, SelectShowsTheRecordOnItsEditorAndCancelReturnsToTheEditorLeft) {
+    // From the team editor: Cancel goes back there.
+    session().Settings.DefaultPage = 1;
+    window_->showPage(4);
+    click(page().bnSearchCancel);
+    EXPECT_EQ(window_->currentPage(), 6);
+
+    // A team search: Select shows the chosen team, DefaultPage 1.
+    answer_ = QStringLiteral("a");
+    click(page().team.Search);
+    ASSERT_GT(page().team.Model->rowCount(), 1);
+    page().team.List->setCurrentIndex(page().team.Model->index(1));
+    const TeamResult& team = page().teamResults().entries()[*page().team.Model->entryAt(1)];
+    session().Settings.DefaultPage = 0;
+    click(page().team.Select);
+    EXPECT_EQ(window_->currentPage(), 6);
+    EXPECT_EQ(session().CurrentTeamNo, team.Number);
+    EXPECT_EQ(session().Settings.DefaultPage, 1);
+
+    // A double click on a player line shows him on the player editor.
+    window_->showPage(4);
+    searchPlayers(QStringLiteral("e"));
+    ASSERT_GT(page().player.Model->rowCount(), 2);
+    const QModelIndex third = page().player.Model->index(2);
+    const PlayerResult& player = page().playerResults().entries()[*page().player.Model->entryAt(2)];
+    QListView* list = page().player.List;
+    list->scrollTo(third);
+    const QPoint at = list->visualRect(third).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(window_->currentPage(), 5);
+    EXPECT_EQ(session().CurrentPlayerNo, player.Number);
+    EXPECT_EQ(session().Settings.DefaultPage, 0);
+}
+
+TEST_F(SearchPageTest, AFileThatTurnsUnreadableStopsTheSearchKeepingWhatWasFound) {
+    // The player file loses its second half after the slot was indexed.
+    const fs::path file = session().slotFile(kPlayerFilePrefix);
+    const auto middle = session().PlayerIndex[session().PlayerIndex.size() / 2].RecordStart;
+    fs::resize_file(file, static_cast<std::uintmax_t>(middle));
+    answer_ = QStringLiteral("a, e");
+    EXPECT_THROW(page().bnSearchPlayerClick(), RecordIoError);
+    const std::size_t kept = page().playerResults().size();
+    EXPECT_GT(kept, 0u);
+    EXPECT_EQ(page().player.Model->rowCount(), static_cast<int>(kept));
+    EXPECT_TRUE(page().player.Select->isEnabled());
+    EXPECT_FALSE(page().pbSearchProgress->isVisible());
+    EXPECT_TRUE(page().bnSearchCancel->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,50 @@
+#include "ui/framed_bar.hpp"
+
+#include <algorithm>
+
+namespace velmora {
+
+void FramedBar::start(std::int64_t range) {
+    range_ = std::max<std::int64_t>(range, 0);
+    bar_->setRange(0, 100);
+    step_ = -1;
+    low_ = 0;
+    high_ = range_ > 0 ? (range_ + 99) / 100 : 0;
+    bar_->setValue(0);
+    bar_->show();
+    // Painted once a frame has passed: an operation quicker than that is
+    // drawn by the event loop when it ends.
+    painted_ = false;
+    lastPaint_ = Clock::now();
+}
+
+void FramedBar::move(std::int64_t position) {
+    // Most positions leave the step as it was: only one outside the current
+    // step is divided out, and the clock read.
+    if (range_ <= 0 || (position >= low_ && position < high_)) return;
+    const int step = static_cast<int>(std::clamp<std::int64_t>(position, 0, range_) * 100 / range_);
+    low_ = (step * range_ + 99) / 100;
+    high_ = step < 100 ? ((step + 1) * range_ + 99) / 100 : low_;
+    if (Clock::now() - lastPaint_ < frame_) return;
+    paint(step);
+}
+
+void FramedBar::finish() {
+    bar_->hide();
+    if (!painted_) return;
+    if (QWidget* parent = bar_->parentWidget()) parent->repaint(bar_->geometry());
+}
+
+void FramedBar::paint(int step) {
+    // The bar would paint itself on some changes of its value; it is
+    // painted once, here.
+    bar_->setUpdatesEnabled(false);
+    bar_->setValue(step);
+    bar_->setUpdatesEnabled(true);
+    bar_->repaint();
+    step_ = step;
+    painted_ = true;
+    lastPaint_ = Clock::now();
+}
+
+}  // namespace velmora
