@@ -10,7 +10,7 @@
 #              comes from the googletest source package already listed.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev googletest libgtest-dev help2man
+packages=(cmake ninja-build g++ lld pkg-config qt6-base-dev libgl-dev googletest libgtest-dev help2man
           libbenchmark-dev libsqlite3-dev xvfb xauth fonts-dejavu-core)
 for arg in "$@"; do
   case "$arg" in

@@ -21,6 +21,22 @@ if(SUITE_SANITIZE OR SUITE_BUILD_FUZZERS)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+# The hundred-odd test programs take GNU ld minutes to link on a small
+# machine; lld links them several times faster, gold about twice as fast.
+# Used on ELF systems whose toolchain has one.
+if(SUITE_FAST_LINKER AND NOT WIN32 AND NOT APPLE)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld SUITE_HAVE_LLD)
+  if(SUITE_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  else()
+    check_linker_flag(CXX -fuse-ld=gold SUITE_HAVE_GOLD)
+    if(SUITE_HAVE_GOLD)
+      add_link_options(-fuse-ld=gold)
+    endif()
+  endif()
+endif()
+
 # Windows headers without their min and max macros and their rarely used parts.
 if(WIN32)
   add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN)
