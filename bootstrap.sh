@@ -5,15 +5,19 @@
 #              and sanitizer runtimes, and llvm-symbolizer for readable reports.
 #   --package  also installs the checkers of the Debian package and its
 #              desktop entries (lintian, desktop-file-utils).
+#   --windows  also installs the Windows cross build and its test run: Debian's
+#              mingw-w64 x86_64 compiler (posix threads) and wine64; GoogleTest
+#              comes from the googletest source package already listed.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev googletest libgtest-dev help2man
+packages=(cmake ninja-build g++ lld pkg-config qt6-base-dev libgl-dev googletest libgtest-dev help2man
           libbenchmark-dev libsqlite3-dev xvfb xauth fonts-dejavu-core)
 for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
     --package) packages+=(lintian desktop-file-utils dpkg-dev fakeroot file) ;;
-    *) echo "usage: bash bootstrap.sh [--fuzz] [--package]" >&2; exit 2 ;;
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine64) ;;
+    *) echo "usage: bash bootstrap.sh [--fuzz] [--package] [--windows]" >&2; exit 2 ;;
   esac
 done
 

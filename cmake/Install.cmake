@@ -45,9 +45,10 @@ endfunction()
 
 # suite_program_manual(PROGRAM DESCRIPTION): PROGRAM.1.gz, made by help2man
 # from `PROGRAM --help`, with DESCRIPTION as its one-line summary. Without
-# help2man the manual is left out, with a note; a fuzz build installs nothing.
+# help2man the manual is left out, with a note; a fuzz build installs nothing,
+# and a cross build's programs cannot run here to show their help.
 function(suite_program_manual program description)
-  if(SUITE_BUILD_FUZZERS)
+  if(SUITE_BUILD_FUZZERS OR CMAKE_CROSSCOMPILING)
     return()
   endif()
   if(NOT SUITE_HELP2MAN OR NOT SUITE_GZIP)

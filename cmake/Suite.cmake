@@ -21,6 +21,41 @@ if(SUITE_SANITIZE OR SUITE_BUILD_FUZZERS)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+# The hundred-odd test programs take GNU ld minutes to link on a small
+# machine; lld links them several times faster, gold about twice as fast.
+# Used on ELF systems whose toolchain has one.
+if(SUITE_FAST_LINKER AND NOT WIN32 AND NOT APPLE)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld SUITE_HAVE_LLD)
+  if(SUITE_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  else()
+    check_linker_flag(CXX -fuse-ld=gold SUITE_HAVE_GOLD)
+    if(SUITE_HAVE_GOLD)
+      add_link_options(-fuse-ld=gold)
+    endif()
+  endif()
+endif()
+
+# Windows headers without their min and max macros and their rarely used parts.
+if(WIN32)
+  add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN)
+endif()
+
+# Test sources about what only a POSIX system has, left out of a Windows
+# build: they fork child processes, read a /proc folder, make UNIX sockets,
+# or run their program through `env` and `timeout`. (Single cases are skipped
+# by common/test_support/windows/test_main.cpp.)
+set(SUITE_POSIX_ONLY_TESTS
+  tarnique/tests/cli_test.cpp
+  tarnique/tests/memory_scan_test.cpp
+  tarnique/tests/process_services_test.cpp
+  tarnique/tests/targets_test.cpp
+  velmora/tests/cli_search_recruit_test.cpp
+  velmora/tests/cli_terminal_text_test.cpp
+  velmora/tests/cli_test.cpp
+  velmora/tests/data_file_test.cpp)
+
 # Warnings on for the project's own code; errors with SUITE_WERROR (the
 # project's scripts and CI turn it on, other builds only see the warnings).
 # GCC 12's -Wrestrict reports overlapping copies inside std::string that
@@ -78,13 +113,33 @@ endfunction()
 # suite_gtest(NAME SOURCES... [QT] [LIBS libs...]): a GoogleTest binary whose
 # cases CTest discovers. With QT the binary runs inside a QApplication; window
 # tests run on the offscreen platform.
+#
+# On Windows the test sources in SUITE_POSIX_ONLY_TESTS are left out (the
+# binary is still made, holding whatever cases remain, maybe none).
 function(suite_gtest name)
   cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
-  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  set(sources ${ARG_UNPARSED_ARGUMENTS})
+  if(WIN32)
+    foreach(source IN LISTS sources)
+      get_filename_component(full ${source} ABSOLUTE)
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${full})
+      if(relative IN_LIST SUITE_POSIX_ONLY_TESTS)
+        list(REMOVE_ITEM sources ${source})
+      endif()
+    endforeach()
+    if(NOT sources)
+      set(sources ${PROJECT_SOURCE_DIR}/common/test_support/no_cases.cpp)
+    endif()
+  endif()
+  add_executable(${name} ${sources})
   if(ARG_QT)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/common/test_support/qt_test_main.cpp)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test GTest::gtest)
+  elseif(WIN32)
+    # Its main skips the cases that are about what only POSIX systems have.
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/common/test_support/windows/test_main.cpp)
+    target_link_libraries(${name} PRIVATE GTest::gtest)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   endif()
@@ -109,7 +164,8 @@ endfunction()
 # seeds keep running under every compiler and in the sanitizer build.
 function(suite_fuzz_targets)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  if(NOT SUITE_BUILD_FUZZERS AND NOT SUITE_BUILD_TESTS)
+  # A cross build's targets could not replay their seeds while it builds.
+  if(NOT SUITE_BUILD_FUZZERS AND (NOT SUITE_BUILD_TESTS OR CMAKE_CROSSCOMPILING))
     return()
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp)

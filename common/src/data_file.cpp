@@ -9,8 +9,6 @@
 #include <utility>
 
 #ifdef _WIN32
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -71,24 +69,55 @@ OpenedHandle openedHandle(int handle) {
 
 #ifdef _WIN32
 
-int openFlags(Access access) {
-    const int common = _O_BINARY | _O_NOINHERIT;
-    switch (access) {
-        case Access::Read: return _O_RDONLY | common;
-        case Access::ReadWrite: return _O_RDWR | common;
-        case Access::CreateNew: return _O_WRONLY | _O_CREAT | _O_EXCL | common;
+// The C runtime's reason for the commonest refusals, so that they read as
+// on other systems ("No such file or directory"); others by their number.
+std::string openReason(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME: return systemReason(ENOENT);
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return systemReason(EACCES);
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return systemReason(EEXIST);
+        default: break;
     }
-    return _O_RDONLY | common;
+    return "Windows error " + std::to_string(error);
 }
 
 OpenedHandle platformOpenHandle(const std::string& path, Access access) {
+    // Other programs may read, write, rename and remove the file while it
+    // is open, as on other systems. The handle is not inherited.
+    // A read-only file is refused for writing as Windows refuses it, also
+    // to an administrator, and under Wine to root, whom the system's own
+    // permission bits would let through.
+    const std::wstring name = fs::path(path).wstring();
+    if (access == Access::ReadWrite) {
+        const DWORD attributes = ::GetFileAttributesW(name.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            return refusal(false, systemReason(EACCES));
+        }
+    }
+    const DWORD wanted = access == Access::Read        ? GENERIC_READ
+                         : access == Access::ReadWrite ? GENERIC_READ | GENERIC_WRITE
+                                                       : GENERIC_WRITE;
+    const HANDLE file = ::CreateFileW(name.c_str(), wanted,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      access == Access::CreateNew ? CREATE_NEW : OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return refusal(false, openReason(::GetLastError()));
     // Windows has no FIFOs in the file system; a device or a pipe is told by
     // the kind of its handle.
-    const int fd = ::_wopen(fs::path(path).wstring().c_str(), openFlags(access), _S_IREAD | _S_IWRITE);
-    if (fd < 0) return refusal(false, systemReason(errno));
-    if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != FILE_TYPE_DISK) {
-        ::_close(fd);
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        ::CloseHandle(file);
         return refusal(true, notRegularProblem(kindOf(fs::file_type::unknown)));
+    }
+    const int flags = access == Access::Read ? _O_RDONLY : access == Access::ReadWrite ? _O_RDWR : _O_WRONLY;
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), flags | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(file);
+        return refusal(false, systemReason(errno));
     }
     return openedHandle(fd);
 }
@@ -104,6 +133,91 @@ std::optional<std::uint64_t> platformSize(int handle) {
     if (::_fstat64(handle, &status) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(status.st_size);
 }
+
+HANDLE systemHandle(int handle) { return reinterpret_cast<HANDLE>(::_get_osfhandle(handle)); }
+
+std::string windowsReason(DWORD error) { return "Windows error " + std::to_string(error); }
+
+// Reads and writes at an offset through an OVERLAPPED record, which the
+// system takes as the place of the transfer.
+OVERLAPPED at(std::uint64_t offset) {
+    OVERLAPPED place{};
+    place.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return place;
+}
+
+constexpr std::size_t kMostPerCall = 1u << 30;
+
+std::optional<std::size_t> platformReadAt(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {
+    const HANDLE file = systemHandle(handle);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::size_t done = 0;
+    while (done < into.size()) {
+        OVERLAPPED place = at(offset + done);
+        DWORD got = 0;
+        const auto chunk = static_cast<DWORD>(std::min(into.size() - done, kMostPerCall));
+        if (!::ReadFile(file, into.data() + done, chunk, &got, &place)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF) break;
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+HandleWrite platformWriteAt(int handle, std::uint64_t offset, std::span<const std::uint8_t> from) {
+    HandleWrite result;
+    const HANDLE file = systemHandle(handle);
+    if (file == INVALID_HANDLE_VALUE) return {0, "the file is not open"};
+    while (result.written < from.size()) {
+        OVERLAPPED place = at(offset + result.written);
+        DWORD put = 0;
+        const auto chunk = static_cast<DWORD>(std::min(from.size() - result.written, kMostPerCall));
+        if (!::WriteFile(file, from.data() + result.written, chunk, &put, &place)) {
+            result.problem = windowsReason(::GetLastError());
+            return result;
+        }
+        if (put == 0) {
+            result.problem = "the system wrote nothing";
+            return result;
+        }
+        result.written += put;
+    }
+    return result;
+}
+
+// A file is told by its volume's serial number and its index on the volume.
+std::optional<std::pair<DWORD, std::uint64_t>> identityOf(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (file == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(file, &info)) return std::nullopt;
+    return std::make_pair(info.dwVolumeSerialNumber,
+                          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+}
+
+bool platformIsAt(int handle, const std::string& path) {
+    const auto opened = identityOf(systemHandle(handle));
+    if (!opened) return false;
+    // A file removed while it is open keeps its name until the last handle
+    // closes; it is only marked for deletion.
+    FILE_STANDARD_INFO standard{};
+    if (!::GetFileInformationByHandleEx(systemHandle(handle), FileStandardInfo, &standard, sizeof standard) ||
+        standard.DeletePending) {
+        return false;
+    }
+    // Opened for no access at all: only to ask which file the name leads to.
+    const HANDLE named = ::CreateFileW(fs::path(path).wstring().c_str(), 0,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    const auto found = identityOf(named);
+    ::CloseHandle(named);
+    return found && *found == *opened;
+}
+
+std::string platformClose(int handle) { return ::_close(handle) == 0 ? std::string() : systemReason(errno); }
+
 
 std::string platformReplace(const fs::path& target, std::span<const std::uint8_t> content) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -203,6 +317,45 @@ std::optional<std::uint64_t> platformSize(int handle) {
     struct stat status {};
     if (::fstat(handle, &status) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(status.st_size);
+}
+
+std::optional<std::size_t> platformReadAt(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {
+    std::size_t done = 0;
+    while (done < into.size()) {
+        const ssize_t n = ::pread(handle, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+HandleWrite platformWriteAt(int handle, std::uint64_t offset, std::span<const std::uint8_t> from) {
+    HandleWrite result;
+    while (result.written < from.size()) {
+        const ssize_t n = ::pwrite(handle, from.data() + result.written, from.size() - result.written,
+                                   static_cast<off_t>(offset + result.written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            result.problem = n < 0 ? systemReason(errno) : "the system wrote nothing";
+            return result;
+        }
+        result.written += static_cast<std::size_t>(n);
+    }
+    return result;
+}
+
+bool platformIsAt(int handle, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(handle, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+std::string platformClose(int handle) {
+    const int result = ::close(handle);
+    return result == 0 || errno == EINTR ? std::string() : systemReason(errno);
 }
 
 // Makes the rename itself last: the folder's entry is synced too. Not every
@@ -305,6 +458,20 @@ Opened openDataFile(const std::string& path, Access access) {
 std::optional<std::uint64_t> sizeOf(std::FILE* file) { return platformSize(handleOfFile(file)); }
 
 std::optional<std::uint64_t> sizeOfHandle(int handle) { return platformSize(handle); }
+
+std::optional<std::size_t> readAtHandle(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {
+    if (handle < 0) return std::nullopt;
+    return platformReadAt(handle, offset, into);
+}
+
+HandleWrite writeAtHandle(int handle, std::uint64_t offset, std::span<const std::uint8_t> from) {
+    if (handle < 0) return {0, "the file is not open"};
+    return platformWriteAt(handle, offset, from);
+}
+
+bool handleIsAt(int handle, const std::string& path) { return handle >= 0 && platformIsAt(handle, path); }
+
+std::string closeDataHandle(int handle) { return handle < 0 ? std::string() : platformClose(handle); }
 
 std::optional<Bytes> readAll(std::FILE* file) {
     if (std::fseek(file, 0, SEEK_SET) != 0) return std::nullopt;

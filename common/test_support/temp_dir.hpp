@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,10 +18,21 @@ using Bytes = std::vector<std::uint8_t>;
 
 class TempDir {
 public:
+    // A new folder of a random name in the system's temporary folder; made
+    // exclusively, so that no other test shares it.
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "suite-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        static constexpr char kDigits[] = "0123456789abcdef";
+        std::random_device random;
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = "suite-test-";
+            for (int i = 0; i < 12; ++i) name += kDigits[random() % 16];
+            if (std::filesystem::create_directory(base / name)) {
+                path_ = base / name;
+                return;
+            }
+        }
+        throw std::runtime_error("cannot make a temporary folder in " + base.string());
     }
     ~TempDir() {
         std::error_code ec;

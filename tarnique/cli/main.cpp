@@ -245,13 +245,22 @@ std::optional<std::uint64_t> parseAddress(const std::string& text) {
     }
 }
 
+// The user's cache folder: $XDG_CACHE_HOME, else %LOCALAPPDATA% (Windows),
+// else ~/.cache, else the temporary folder. A variable that does not hold
+// an absolute path is passed over.
 std::string defaultScanFile() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const auto absoluteIn = [](const char* variable) -> std::optional<std::filesystem::path> {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || !std::filesystem::path(value).is_absolute()) return std::nullopt;
+        return std::filesystem::path(value);
+    };
     std::filesystem::path folder;
-    if (cache != nullptr && *cache == '/') {
-        folder = cache;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        folder = std::filesystem::path(home) / ".cache";
+    if (auto cache = absoluteIn("XDG_CACHE_HOME")) {
+        folder = *cache;
+    } else if (auto local = absoluteIn("LOCALAPPDATA")) {
+        folder = *local;
+    } else if (auto home = absoluteIn("HOME")) {
+        folder = *home / ".cache";
     } else {
         folder = std::filesystem::temp_directory_path();
     }

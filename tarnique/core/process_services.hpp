@@ -2,8 +2,10 @@
 // The platform's process services, behind one small interface: take a
 // snapshot of the running processes, open a process by ID, read and write
 // its memory by address. The Linux build implements it with /proc and
-// process_vm_readv/process_vm_writev; a Windows build would put the Toolhelp
-// snapshot and OpenProcess/ReadProcessMemory/WriteProcessMemory here.
+// process_vm_readv/process_vm_writev (linux_process_services.cpp), the
+// Windows build with the Toolhelp snapshot and
+// OpenProcess/ReadProcessMemory/WriteProcessMemory
+// (windows_process_services.cpp).
 
 #include <cstdint>
 #include <memory>
@@ -132,11 +134,11 @@ struct LinuxAccessFacts {
 // This platform's services.
 [[nodiscard]] std::unique_ptr<ProcessServices> systemProcessServices();
 
-// The processes a user can choose, read from `procRoot`, a folder laid out as
-// /proc: one folder per process ID, in the folder's own order, keeping only
-// processes that have a command line (no kernel threads) and whose memory
-// file ("mem") this user may open for reading and writing. The system's
-// snapshot is this list for "/proc".
+// Linux only: the processes a user can choose, read from `procRoot`, a
+// folder laid out as /proc: one folder per process ID, in the folder's own
+// order, keeping only processes that have a command line (no kernel threads)
+// and whose memory file ("mem") this user may open for reading and writing.
+// The system's snapshot is this list for "/proc".
 [[nodiscard]] std::vector<ProcessSnapshotRow> choosableProcesses(const std::string& procRoot);
 
 // The name shown for a process: the last path component (after '/' or '\')

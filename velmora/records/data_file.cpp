@@ -1,23 +1,15 @@
-// POSIX file services behind DataFile; the file is opened, and checked to
-// be a regular file, by the suite's common openDataHandle. A Windows build
-// puts ReadFile and WriteFile with an OVERLAPPED offset on the handle's
-// _get_osfhandle, and GetFileInformationByHandle (volume serial number and
-// file index), in the places of pread, pwrite and the identity test below.
+// DataFile over the suite's common data-file layer, which opens the file,
+// checks that it is a regular file, and reads, writes and closes it through
+// the system's handle on every platform.
 
 #include "records/data_file.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <utility>
 
 namespace velmora {
 
 namespace {
-
-std::string systemReason(int error) { return std::strerror(error); }
 
 void tell(std::string* why, std::string text) {
     if (why != nullptr) *why = std::move(text);
@@ -25,17 +17,14 @@ void tell(std::string* why, std::string text) {
 
 }  // namespace
 
-DataFile::~DataFile() {
-    if (handle_ >= 0) ::close(handle_);
-}
+DataFile::~DataFile() { (void)datafile::closeDataHandle(handle_); }
 
-DataFile::DataFile(DataFile&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+DataFile::DataFile(DataFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
 
 DataFile& DataFile::operator=(DataFile&& other) noexcept {
     if (this != &other) {
-        if (handle_ >= 0) ::close(handle_);
-        handle_ = other.handle_;
-        other.handle_ = -1;
+        (void)datafile::closeDataHandle(handle_);
+        handle_ = std::exchange(other.handle_, -1);
     }
     return *this;
 }
@@ -64,16 +53,7 @@ std::optional<std::int64_t> DataFile::size() const {
 
 std::optional<std::size_t> DataFile::readAt(std::int64_t offset, std::span<std::uint8_t> into) const {
     if (handle_ < 0 || offset < 0) return std::nullopt;
-    std::size_t done = 0;
-    while (done < into.size()) {
-        const ssize_t n = ::pread(handle_, into.data() + done, into.size() - done,
-                                  static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return datafile::readAtHandle(handle_, static_cast<std::uint64_t>(offset), into);
 }
 
 bool DataFile::readExactly(std::int64_t offset, std::span<std::uint8_t> into) const {
@@ -87,32 +67,15 @@ DataFile::WriteResult DataFile::writeAt(std::int64_t offset, std::span<const std
         result.Reason = "the file is not open";
         return result;
     }
-    while (result.Written < from.size()) {
-        const ssize_t n = ::pwrite(handle_, from.data() + result.Written, from.size() - result.Written,
-                                   static_cast<off_t>(offset + static_cast<std::int64_t>(result.Written)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            result.Reason = n < 0 ? systemReason(errno) : "the system wrote nothing";
-            return result;
-        }
-        result.Written += static_cast<std::size_t>(n);
-    }
+    const datafile::HandleWrite written = datafile::writeAtHandle(handle_, static_cast<std::uint64_t>(offset), from);
+    result.Written = written.written;
+    result.Reason = written.problem;
     return result;
 }
 
-bool DataFile::isAt(const std::filesystem::path& path) const {
-    struct stat opened {};
-    struct stat named {};
-    return handle_ >= 0 && ::fstat(handle_, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
+bool DataFile::isAt(const std::filesystem::path& path) const { return datafile::handleIsAt(handle_, path.string()); }
 
-std::string DataFile::close() {
-    if (handle_ < 0) return {};
-    const int result = ::close(handle_);
-    handle_ = -1;
-    return result == 0 || errno == EINTR ? std::string() : systemReason(errno);
-}
+std::string DataFile::close() { return datafile::closeDataHandle(std::exchange(handle_, -1)); }
 
 BlockWrite replaceBlock(DataFile& file, std::int64_t offset, std::span<const std::uint8_t> block,
                         std::span<const std::uint8_t> previous) {

@@ -35,9 +35,13 @@ TEST(SetupFolder, ALowerCaseTextFindsTheFolderWhateverItsCase) {
         // From the first name that matches nothing on, the text stays as typed.
         {"/games/missing/cm2", "/Games/missing/cm2/"},
     };
+    // Where the file system finds names whatever their case (Windows), the
+    // text as typed already names the folder and is kept.
+    const bool anyCase = fs::exists(dir.path() / "GAMES");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Typed);
-        EXPECT_EQ(setupFolder(base + c.Typed), root + c.Expected);
+        const std::string typed = base + c.Typed;
+        EXPECT_EQ(setupFolder(typed), anyCase ? (typed.ends_with('/') ? typed : typed + '/') : root + c.Expected);
     }
     // A folder dropped on the window, or any file inside it.
     EXPECT_EQ(droppedFolder(root + "/Games"), root + "/Games/");

@@ -95,6 +95,30 @@ struct OpenedHandle {
 [[nodiscard]] std::optional<std::uint64_t> sizeOf(std::FILE* file);
 [[nodiscard]] std::optional<std::uint64_t> sizeOfHandle(int handle);
 
+// Reads from an opened handle at byte `offset`, without moving its
+// position, until `into` is full or the file ends: the number of bytes read,
+// or nothing when a read fails.
+[[nodiscard]] std::optional<std::size_t> readAtHandle(int handle, std::uint64_t offset, std::span<std::uint8_t> into);
+
+// What a write through a handle did: every byte, or the first `written` of
+// them and the system's reason for stopping.
+struct HandleWrite {
+    std::size_t written = 0;
+    std::string problem;  // empty when every byte was written
+
+    [[nodiscard]] bool ok() const { return problem.empty(); }
+};
+// Writes `from` at byte `offset` of an opened handle, without moving its
+// position; a write past the end lengthens the file.
+[[nodiscard]] HandleWrite writeAtHandle(int handle, std::uint64_t offset, std::span<const std::uint8_t> from);
+
+// True when `path` names the very file that `handle` has open (not merely an
+// equal copy), so that a file replaced since it was opened is noticed.
+[[nodiscard]] bool handleIsAt(int handle, const std::string& path);
+
+// Closes an opened handle; empty, or the system's reason when closing failed.
+[[nodiscard]] std::string closeDataHandle(int handle);
+
 // The whole content of a regular data file, or why it cannot be read.
 struct WholeFile {
     std::optional<Bytes> bytes;

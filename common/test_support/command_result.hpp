@@ -1,16 +1,12 @@
 #pragma once
-// Runs a command-line program for a test and captures its exit code and its
-// standard output and error.
+// What a command-line program run by a test gave (run_command.hpp, the
+// platform's own, runs it), and helpers for its output.
 
-#include <sys/wait.h>
-
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "temp_dir.hpp"
 
 namespace testsupport {
 
@@ -19,15 +15,6 @@ struct CommandResult {
     std::string out;
     std::string err;
 };
-
-inline std::string shellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
-    }
-    return q + "'";
-}
 
 inline std::string slurp(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -54,20 +41,5 @@ inline std::vector<std::string> splitLines(const std::string& text) {
 inline constexpr int kCommandSeconds = 120;
 // The exit code of a program that was stopped for taking too long.
 inline constexpr int kTimedOut = 124;
-
-// Runs `program` with `args` (each quoted for the shell), standard input
-// from /dev/null.
-inline CommandResult runCommand(const std::string& program, const std::vector<std::string>& args) {
-    TempDir dir;
-    std::string cmd = "timeout -k 5 " + std::to_string(kCommandSeconds) + " " + shellQuote(program);
-    for (const auto& a : args) cmd += " " + shellQuote(a);
-    cmd += " </dev/null >" + shellQuote((dir / "out").string()) + " 2>" + shellQuote((dir / "err").string());
-    const int status = std::system(cmd.c_str());
-    CommandResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(dir / "out");
-    r.err = slurp(dir / "err");
-    return r;
-}
 
 }  // namespace testsupport
