@@ -147,6 +147,10 @@ function(suite_gtest name)
   suite_warnings(${name})
   # GoogleTest's parameter-name macros shadow their own arguments.
   target_compile_options(${name} PRIVATE -Wno-shadow)
+  # The test sources themselves are compiled unoptimised in every build type
+  # (the code under test keeps the build's flags): optimising GoogleTest's
+  # expanded macros costs a third of the build and buys nothing.
+  target_compile_options(${name} PRIVATE -O0)
   # A test that waits for ever (on a FIFO, say) fails after five minutes
   # instead of holding the run up.
   gtest_discover_tests(${name}
