@@ -1,5 +1,6 @@
 #include "model/player_model.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -504,9 +505,12 @@ void fixInjury(PlayerData& data) {
 
 std::string averageRating(const TStatLine& line) {
     if (line.Apps == 0) return "--";
+    // Two decimals as printf's "%.2f" writes them, without its cost (an
+    // export prints three per player).
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%2.2f", static_cast<double>(line.RatingTotal) / line.Apps);
-    return buffer;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(line.RatingTotal) / line.Apps,
+                                   std::chars_format::fixed, 2).ptr;
+    return std::string(buffer, end);
 }
 
 void recomputeRatingTotal(PlayerData& data, std::size_t statLineBase) {
