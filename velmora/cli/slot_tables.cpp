@@ -412,24 +412,32 @@ std::size_t displayWidth(std::string_view utf8) {
 }
 
 // Output gathered in large pieces: an export writes tens of megabytes.
+// A value is written straight into the buffer: room(n) gives space for up
+// to n bytes, advance(end) keeps what was written up to end.
 class OutBuffer {
 public:
     explicit OutBuffer(std::ostream& out) : out_(out), data_(kSize) {}
+    char* room(std::size_t n) {
+        if (n > data_.size() - used_) {
+            flush();
+            if (n > data_.size()) data_.resize(n);
+        }
+        return data_.data() + used_;
+    }
+    void advance(const char* end) { used_ = static_cast<std::size_t>(end - data_.data()); }
     void put(char c) {
-        if (used_ == data_.size()) flush();
-        data_[used_++] = c;
+        *room(1) = c;
+        ++used_;
     }
     void put(std::string_view text) {
-        if (text.size() > data_.size() - used_) {
+        if (text.size() > kSize) {
             flush();
-            if (text.size() > data_.size()) {
-                out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-                return;
-            }
+            out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+            return;
         }
-        char* to = data_.data() + used_;
+        char* to = room(text.size());
         if (text.size() <= 16) {
-            for (const char c : text) *to++ = c;  // most values are a few digits: no call
+            for (const char c : text) *to++ = c;  // most values are a few characters: no call
         } else {
             std::memcpy(to, text.data(), text.size());
         }
@@ -463,6 +471,12 @@ class RowPrinter {
 public:
     RowPrinter(QueryFormat format, std::vector<std::string> names, std::ostream& out)
         : format_(format), names_(std::move(names)), out_(out), buffer_(out) {
+        if (format_ == QueryFormat::Json)
+            for (const auto& name : names_) {
+                std::string key;
+                appendJsonString(key, name);
+                jsonKeys_.push_back(key + ": ");
+            }
         switch (format_) {
             case QueryFormat::Tsv:
                 for (std::size_t i = 0; i < names_.size(); ++i) {
@@ -500,24 +514,39 @@ public:
                 if (type == CellKind::Text) csvField(text);
                 else buffer_.put(text);
                 break;
-            case QueryFormat::Json: {
-                std::string json = first ? (rows_ ? ",\n  {" : "\n  {") : ", ";
-                appendJsonString(json, names_[column_]);
-                json += ": ";
-                if (type == CellKind::Null) json += "null";
-                else if (type == CellKind::Text) appendJsonString(json, text);
-                else json += text;
-                buffer_.put(json);
+            case QueryFormat::Json:
+                buffer_.put(first ? (rows_ ? ",\n  {" : "\n  {") : ", ");
+                buffer_.put(jsonKeys_[column_]);
+                if (type == CellKind::Null) {
+                    buffer_.put("null");
+                } else if (type == CellKind::Text) {
+                    scratch_.clear();
+                    appendJsonString(scratch_, text);
+                    buffer_.put(scratch_);
+                } else {
+                    buffer_.put(text);
+                }
                 break;
-            }
         }
         ++column_;
     }
 
     void value(const ColumnValue& v) {
-        if (v.Type == ColumnValue::Kind::Text) return value(CellKind::Text, v.Text);
-        if (v.Type == ColumnValue::Kind::List) return value(CellKind::Text, v.plain());
-        char digits[24];
+        switch (v.Type) {
+            case ColumnValue::Kind::Text: return value(CellKind::Text, v.Text);
+            case ColumnValue::Kind::List: return value(CellKind::Text, v.plain());
+            case ColumnValue::Kind::Number:
+            case ColumnValue::Kind::Boolean: break;
+        }
+        if (format_ == QueryFormat::Csv || format_ == QueryFormat::Tsv) {
+            // The digits straight into the output, after the separator.
+            char* to = buffer_.room(1 + kMaxDigits);
+            if (column_ != 0) *to++ = format_ == QueryFormat::Csv ? ',' : '\t';
+            buffer_.advance(std::to_chars(to, to + kMaxDigits, v.Number).ptr);
+            ++column_;
+            return;
+        }
+        char digits[kMaxDigits];
         const auto end = std::to_chars(digits, digits + sizeof digits, v.Number).ptr;
         value(CellKind::Integer, std::string_view(digits, static_cast<std::size_t>(end - digits)));
     }
@@ -541,19 +570,26 @@ public:
     }
 
 private:
+    // The text as it is, copied and checked in one pass; quoted, its quotes
+    // doubled, when it holds a separator, a quote or a line break.
     void csvField(std::string_view text) {
+        char* const start = buffer_.room(2 * text.size() + 2);
+        char* to = start;
         bool quoted = false;
-        for (const char c : text) quoted |= kCsvSpecial[static_cast<unsigned char>(c)];
-        if (!quoted) {
-            buffer_.put(text);
-            return;
-        }
-        buffer_.put('"');
         for (const char c : text) {
-            if (c == '"') buffer_.put('"');
-            buffer_.put(c);
+            quoted |= kCsvSpecial[static_cast<unsigned char>(c)];
+            *to++ = c;
         }
-        buffer_.put('"');
+        if (quoted) {
+            to = start;
+            *to++ = '"';
+            for (const char c : text) {
+                if (c == '"') *to++ = '"';
+                *to++ = c;
+            }
+            *to++ = '"';
+        }
+        buffer_.advance(to);
     }
 
     void printTable() {
@@ -583,8 +619,12 @@ private:
         for (const auto& row : table_) line(row);
     }
 
+    static constexpr std::size_t kMaxDigits = 20;  // of a 64-bit integer with its sign
+
     QueryFormat format_;
     std::vector<std::string> names_;
+    std::vector<std::string> jsonKeys_;  // "Name": of each column
+    std::string scratch_;                // a JSON text being escaped
     std::ostream& out_;
     OutBuffer buffer_;
     std::size_t column_ = 0;
