@@ -28,7 +28,8 @@ namespace {
 class RowReader {
 public:
     virtual ~RowReader() = default;
-    virtual ColumnValue value(std::int64_t row, int column) = 0;
+    // Puts the value of one column of a row.
+    virtual void put(std::int64_t row, int column, ValueSink& out) = 0;
 };
 
 class TableSource {
@@ -60,7 +61,7 @@ void addColumns(TableSource& table, const std::vector<Column<Row>>& columns) {
 class PlayerReader final : public RowReader {
 public:
     PlayerReader(Session& s, TeamNameCache& teams) : s_(s), teams_(teams) {}
-    ColumnValue value(std::int64_t row, int column) override {
+    void put(std::int64_t row, int column, ValueSink& out) override {
         if (row != loaded_) {
             if (!s_.Files.scanPlayer(s_.PlayerIndex[static_cast<std::size_t>(row)], record_))
                 throw CommandFailure("cannot read player " + std::to_string(row + 1));
@@ -68,7 +69,7 @@ public:
             loaded_ = row;
             row_ = PlayerRow{&record_, static_cast<std::int32_t>(row + 1), s_.gameDay(), &teams_};
         }
-        return columns_[static_cast<std::size_t>(column)].Get(row_);
+        columns_[static_cast<std::size_t>(column)].Put(row_, out);
     }
 
 private:
@@ -110,18 +111,18 @@ TTeamRecord readShownTeam(Session& s, std::int64_t row) {
 class TeamReader final : public RowReader {
 public:
     explicit TeamReader(Session& s) : s_(s) {}
-    ColumnValue value(std::int64_t row, int column) override {
+    void put(std::int64_t row, int column, ValueSink& out) override {
         if (row != loaded_) {
             record_ = readShownTeam(s_, row);
             loaded_ = row;
         }
         const auto& columns = teamColumns();
         const auto c = static_cast<std::size_t>(column);
-        if (c < columns.size()) return columns[c].Get(teamRow(s_, record_, static_cast<std::int32_t>(row + 1)));
+        if (c < columns.size()) return columns[c].Put(teamRow(s_, record_, static_cast<std::int32_t>(row + 1)), out);
         std::string numbers;
         for (const std::int32_t n : teamListNumbers(record_, kTeamLists[c - columns.size()].second))
             numbers += (numbers.empty() ? "" : ",") + std::to_string(n);
-        return ColumnValue::text(numbers);
+        out.text(numbers);
     }
 
 private:
@@ -164,8 +165,8 @@ public:
         struct Reader final : RowReader {
             const Rows& rows;
             explicit Reader(const Rows& r) : rows(r) {}
-            ColumnValue value(std::int64_t row, int column) override {
-                return rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+            void put(std::int64_t row, int column, ValueSink& out) override {
+                putValue(rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)], out);
             }
         };
         (void)rowCount();
@@ -335,22 +336,28 @@ int xNext(sqlite3_vtab_cursor* c) {
 
 int xEof(sqlite3_vtab_cursor* c) { return cursorOf(c).Row >= cursorOf(c).End ? 1 : 0; }
 
+// A value as the result of SQLite's column call: numbers and yes/no as
+// integers, texts and lists as text.
+class ResultSink final : public ValueSink {
+public:
+    explicit ResultSink(sqlite3_context* context) : context_(context) {}
+    void number(std::int64_t v) override { sqlite3_result_int64(context_, v); }
+    void boolean(bool v) override { number(v ? 1 : 0); }
+    void text(std::string_view utf8) override {
+        // A text is never NULL, an empty one included.
+        sqlite3_result_text(context_, utf8.empty() ? "" : utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    }
+    void list(std::span<const std::int64_t> v) override { text(joinedNumbers(v)); }
+
+private:
+    sqlite3_context* context_;
+};
+
 int xColumn(sqlite3_vtab_cursor* c, sqlite3_context* context, int column) {
     VCursor& cursor = cursorOf(c);
     try {
-        const ColumnValue v = cursor.Reader->value(cursor.Row, column);
-        switch (v.Type) {
-            case ColumnValue::Kind::Number:
-            case ColumnValue::Kind::Boolean: sqlite3_result_int64(context, v.Number); break;
-            case ColumnValue::Kind::Text:
-                sqlite3_result_text(context, v.Text.data(), static_cast<int>(v.Text.size()), SQLITE_TRANSIENT);
-                break;
-            case ColumnValue::Kind::List: {
-                const std::string text = v.plain();
-                sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-                break;
-            }
-        }
+        ResultSink result(context);
+        cursor.Reader->put(cursor.Row, column, result);
         return SQLITE_OK;
     } catch (const std::exception& e) {
         return failScan(c->pVtab, e);
@@ -467,7 +474,7 @@ constexpr auto kCsvSpecial = [] {
     return special;
 }();
 
-class RowPrinter {
+class RowPrinter final : public ValueSink {
 public:
     RowPrinter(QueryFormat format, std::vector<std::string> names, std::ostream& out)
         : format_(format), names_(std::move(names)), out_(out), buffer_(out) {
@@ -531,25 +538,22 @@ public:
         ++column_;
     }
 
-    void value(const ColumnValue& v) {
-        switch (v.Type) {
-            case ColumnValue::Kind::Text: return value(CellKind::Text, v.Text);
-            case ColumnValue::Kind::List: return value(CellKind::Text, v.plain());
-            case ColumnValue::Kind::Number:
-            case ColumnValue::Kind::Boolean: break;
-        }
+    void number(std::int64_t v) override {
         if (format_ == QueryFormat::Csv || format_ == QueryFormat::Tsv) {
             // The digits straight into the output, after the separator.
             char* to = buffer_.room(1 + kMaxDigits);
             if (column_ != 0) *to++ = format_ == QueryFormat::Csv ? ',' : '\t';
-            buffer_.advance(std::to_chars(to, to + kMaxDigits, v.Number).ptr);
+            buffer_.advance(std::to_chars(to, to + kMaxDigits, v).ptr);
             ++column_;
             return;
         }
         char digits[kMaxDigits];
-        const auto end = std::to_chars(digits, digits + sizeof digits, v.Number).ptr;
+        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
         value(CellKind::Integer, std::string_view(digits, static_cast<std::size_t>(end - digits)));
     }
+    void boolean(bool v) override { number(v ? 1 : 0); }
+    void text(std::string_view utf8) override { value(CellKind::Text, utf8); }
+    void list(std::span<const std::int64_t> v) override { value(CellKind::Text, joinedNumbers(v)); }
 
     void endRow() {
         switch (format_) {
@@ -642,7 +646,7 @@ void printColumn(RowPrinter& printer, sqlite3_stmt* stmt, int i) {
             printer.value(CellKind::Real, std::string_view(text, static_cast<std::size_t>(n)));
             return;
         }
-        case SQLITE_INTEGER: printer.value(ColumnValue::number(sqlite3_column_int64(stmt, i))); return;
+        case SQLITE_INTEGER: printer.number(sqlite3_column_int64(stmt, i)); return;
         default: break;
     }
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
@@ -739,7 +743,7 @@ void SlotDatabase::exportTable(const std::string& table, QueryFormat format, std
         const std::int64_t rows = source->rowCount();
         const int columns = static_cast<int>(source->Columns.size());
         for (std::int64_t r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) printer.value(reader->value(r, c));
+            for (int c = 0; c < columns; ++c) reader->put(r, c, printer);
             printer.endRow();
         }
         printer.finish();
