@@ -30,6 +30,10 @@ public:
     virtual ~RowReader() = default;
     // Puts the value of one column of a row.
     virtual void put(std::int64_t row, int column, ValueSink& out) = 0;
+    // Puts the values of the first `columns` columns of a row, in order.
+    virtual void putRow(std::int64_t row, int columns, ValueSink& out) {
+        for (int c = 0; c < columns; ++c) put(row, c, out);
+    }
 };
 
 class TableSource {
@@ -62,17 +66,24 @@ class PlayerReader final : public RowReader {
 public:
     PlayerReader(Session& s, TeamNameCache& teams) : s_(s), teams_(teams) {}
     void put(std::int64_t row, int column, ValueSink& out) override {
-        if (row != loaded_) {
-            if (!s_.Files.scanPlayer(s_.PlayerIndex[static_cast<std::size_t>(row)], record_))
-                throw CommandFailure("cannot read player " + std::to_string(row + 1));
-            normalisePlayer(record_, s_.gameDay());
-            loaded_ = row;
-            row_ = PlayerRow{&record_, static_cast<std::int32_t>(row + 1), s_.gameDay(), &teams_};
-        }
+        load(row);
         columns_[static_cast<std::size_t>(column)].Put(row_, out);
+    }
+    void putRow(std::int64_t row, int columns, ValueSink& out) override {
+        load(row);
+        for (int c = 0; c < columns; ++c) columns_[static_cast<std::size_t>(c)].Put(row_, out);
     }
 
 private:
+    void load(std::int64_t row) {
+        if (row == loaded_) return;
+        if (!s_.Files.scanPlayer(s_.PlayerIndex[static_cast<std::size_t>(row)], record_))
+            throw CommandFailure("cannot read player " + std::to_string(row + 1));
+        normalisePlayer(record_, s_.gameDay());
+        loaded_ = row;
+        row_ = PlayerRow{&record_, static_cast<std::int32_t>(row + 1), s_.gameDay(), &teams_};
+    }
+
     const std::vector<PlayerColumn>& columns_ = playerColumns();
     Session& s_;
     TeamNameCache& teams_;
@@ -743,7 +754,7 @@ void SlotDatabase::exportTable(const std::string& table, QueryFormat format, std
         const std::int64_t rows = source->rowCount();
         const int columns = static_cast<int>(source->Columns.size());
         for (std::int64_t r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) reader->put(r, c, printer);
+            reader->putRow(r, columns, printer);
             printer.endRow();
         }
         printer.finish();
