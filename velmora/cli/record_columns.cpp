@@ -274,6 +274,7 @@ void putValue(const ColumnValue& value, ValueSink& out) {
 
 std::string joinedNumbers(std::span<const std::int64_t> numbers) {
     std::string out;
+    out.reserve(4 * numbers.size());  // small numbers and their commas in one allocation
     char digits[24];
     for (const std::int64_t n : numbers) {
         if (!out.empty()) out += ',';

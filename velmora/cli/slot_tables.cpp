@@ -550,12 +550,11 @@ public:
     }
 
     void number(std::int64_t v) override {
-        if (format_ == QueryFormat::Csv || format_ == QueryFormat::Tsv) {
+        if (separator_ != '\0') {
             // The digits straight into the output, after the separator.
             char* to = buffer_.room(1 + kMaxDigits);
-            if (column_ != 0) *to++ = format_ == QueryFormat::Csv ? ',' : '\t';
+            if (column_++ != 0) *to++ = separator_;
             buffer_.advance(std::to_chars(to, to + kMaxDigits, v).ptr);
-            ++column_;
             return;
         }
         char digits[kMaxDigits];
@@ -637,6 +636,9 @@ private:
     static constexpr std::size_t kMaxDigits = 20;  // of a 64-bit integer with its sign
 
     QueryFormat format_;
+    // Between the values of a row in csv and tsv, where a number is
+    // written straight out; none in the other formats.
+    char separator_ = format_ == QueryFormat::Csv ? ',' : format_ == QueryFormat::Tsv ? '\t' : '\0';
     std::vector<std::string> names_;
     std::vector<std::string> jsonKeys_;  // "Name": of each column
     std::string scratch_;                // a JSON text being escaped
