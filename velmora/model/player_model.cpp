@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "model/value_text.hpp"
 
@@ -397,13 +396,17 @@ double priceThousands(std::int64_t v) {
 // "£ 1.2m" from a thousand thousands on, else "£ 95k".
 std::string priceText(double k) {
     char buffer[64];
+    char* end = nullptr;
     if (k >= 1000) {
-        std::snprintf(buffer, sizeof buffer, "%.6gm", k / 1000.0);
+        // Six significant digits, as printf's "%.6g" writes them.
+        end = std::to_chars(buffer, buffer + sizeof buffer, k / 1000.0, std::chars_format::general, 6).ptr;
+        *end++ = 'm';
     } else {
         // Halves round up (1500 reads "2k", 2500 "3k").
-        std::snprintf(buffer, sizeof buffer, "%lldk", static_cast<long long>(std::floor(k + 0.5)));
+        end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(std::floor(k + 0.5))).ptr;
+        *end++ = 'k';
     }
-    return std::string(1, kPoundSign) + " " + buffer;
+    return std::string(1, kPoundSign) + " " + std::string(buffer, end);
 }
 
 }  // namespace
