@@ -508,11 +508,23 @@ void fixInjury(PlayerData& data) {
 
 std::string averageRating(const TStatLine& line) {
     if (line.Apps == 0) return "--";
-    // Two decimals as printf's "%.2f" writes them, without its cost (an
-    // export prints three per player).
+    // Two decimals of total / apps as printf's "%.2f" writes the quotient
+    // (an export prints three per player). Unless the quotient lies exactly
+    // halfway between two hundredths, the nearest hundredth in whole numbers
+    // is the one the rounded quotient gives; halfway, the quotient's own
+    // rounding decides, so it is written from the quotient.
     char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(line.RatingTotal) / line.Apps,
-                                   std::chars_format::fixed, 2).ptr;
+    const std::uint32_t twiceHundredfold = 200u * line.RatingTotal, apps = line.Apps;
+    if (twiceHundredfold % (2 * apps) == apps) {
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(line.RatingTotal) / apps,
+                                       std::chars_format::fixed, 2).ptr;
+        return std::string(buffer, end);
+    }
+    const std::uint32_t hundredths = (twiceHundredfold + apps) / (2 * apps);
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, hundredths / 100).ptr;
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + hundredths % 100 / 10);
+    *end++ = static_cast<char>('0' + hundredths % 10);
     return std::string(buffer, end);
 }
 
