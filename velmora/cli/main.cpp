@@ -62,7 +62,14 @@ int main(int argc, char** argv) {
         const auto command = std::find_if(commands.begin(), commands.end(),
                                           [&](const Command& c) { return c.name == commandName; });
         if (command == commands.end()) throw UsageError("unknown command '" + commandName + "'");
-        return command->run(ctx);
+        const int status = command->run(ctx);
+        // Output that did not reach its place (a full disk) is a failure,
+        // never a success.
+        if (!std::cout.flush()) {
+            std::cerr << "velmora-cli: cannot write the output (the disk may be full)\n";
+            return 1;
+        }
+        return status;
     } catch (const UsageError& e) {
         return usageError(e.what());
     } catch (const CommandFailure& e) {

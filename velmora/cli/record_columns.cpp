@@ -1,5 +1,6 @@
 #include "cli/record_columns.hpp"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 
@@ -12,13 +13,13 @@ namespace velmora::cli {
 
 namespace {
 
-using PlayerGet = std::function<ColumnValue(const PlayerRow&)>;
-using TeamGet = std::function<ColumnValue(const TeamRow&)>;
+using PlayerPut = std::function<void(const PlayerRow&, ValueSink&)>;
+using TeamPut = std::function<void(const TeamRow&, ValueSink&)>;
 
 const PlayerData& data(const PlayerRow& row) { return row.Record->Data; }
 const TeamData& data(const TeamRow& row) { return row.Record->Data; }
 
-ColumnValue recordText(std::string_view cp1252) { return ColumnValue::text(cp1252ToUtf8(cp1252)); }
+void putRecordText(ValueSink& out, std::string_view cp1252) { out.text(cp1252ToUtf8(cp1252)); }
 
 // A stored 0-based record number as users count: 1-based, `none` as 0.
 std::int64_t userNumber(std::uint16_t stored, std::optional<std::uint16_t> none = std::nullopt) {
@@ -28,9 +29,9 @@ std::int64_t userNumber(std::uint16_t stored, std::optional<std::uint16_t> none 
 bool isYear(std::string_view name) { return name.size() >= 4 && name.substr(name.size() - 4) == "Year"; }
 
 // A field of the block: years as full years.
-ColumnValue fieldValue(std::span<const std::uint8_t> block, const FieldInfo& f, bool year) {
+void putField(ValueSink& out, std::span<const std::uint8_t> block, const FieldInfo& f, bool year) {
     const std::int64_t v = readField(block, f);
-    return ColumnValue::number(year ? 1900 + v : v);
+    out.number(year ? 1900 + v : v);
 }
 
 constexpr std::pair<std::string_view, std::size_t> kContracts[] = {
@@ -42,32 +43,32 @@ constexpr std::pair<std::string_view, std::size_t> kContracts[] = {
 // A player's team number with the team's name beside it in text output.
 PlayerColumn playerTeamColumn(std::string_view name, FieldAt<std::uint16_t> field) {
     PlayerColumn c{std::string(name), ColumnType::Integer,
-                   [field](const PlayerRow& r) { return ColumnValue::number(userNumber(get(data(r), field))); }, {}};
+                   [field](const PlayerRow& r, ValueSink& out) { out.number(userNumber(get(data(r), field))); }, {}};
     c.Note = [field](const PlayerRow& r) { return cp1252ToUtf8(r.Teams->label(get(data(r), field))); };
     return c;
 }
 
 std::vector<PlayerColumn> buildPlayerColumns() {
     std::vector<PlayerColumn> cols;
-    auto add = [&](std::string path, ColumnType type, PlayerGet get) {
-        cols.push_back(PlayerColumn{std::move(path), type, std::move(get), {}});
+    auto add = [&](std::string path, ColumnType type, PlayerPut put) {
+        cols.push_back(PlayerColumn{std::move(path), type, std::move(put), {}});
     };
     const auto integer = ColumnType::Integer;
     const auto text = ColumnType::Text;
-    add("Number", integer, [](const PlayerRow& r) { return ColumnValue::number(r.Number); });
-    add("FirstName", text, [](const PlayerRow& r) { return recordText(r.Record->FirstName); });
-    add("Surname", text, [](const PlayerRow& r) { return recordText(r.Record->Surname); });
+    add("Number", integer, [](const PlayerRow& r, ValueSink& out) { out.number(r.Number); });
+    add("FirstName", text, [](const PlayerRow& r, ValueSink& out) { putRecordText(out, r.Record->FirstName); });
+    add("Surname", text, [](const PlayerRow& r, ValueSink& out) { putRecordText(out, r.Record->Surname); });
     for (const FieldInfo& f : playerFields()) {
         if (f.Name == "NationTeam") cols.push_back(playerTeamColumn(f.Name, PlayerField::NationTeam));
         else if (f.Name == "ClubTeam") cols.push_back(playerTeamColumn(f.Name, PlayerField::ClubTeam));
         else if (f.Name == "LoanTeam") cols.push_back(playerTeamColumn(f.Name, PlayerField::LoanTeam));
         else
             add(std::string(f.Name), integer,
-                [f, year = isYear(f.Name)](const PlayerRow& r) { return fieldValue(data(r), f, year); });
+                [f, year = isYear(f.Name)](const PlayerRow& r, ValueSink& out) { putField(out, data(r), f, year); });
         if (f.Name == "BirthYear") {
-            add("Positions", integer, [](const PlayerRow& r) { return ColumnValue::number(positionsMask(data(r))); });
-            add("PositionFlags", text, [](const PlayerRow& r) {
-                return ColumnValue::text(positionFlagList(decodePositions(positionsMask(data(r))).Flags));
+            add("Positions", integer, [](const PlayerRow& r, ValueSink& out) { out.number(positionsMask(data(r))); });
+            add("PositionFlags", text, [](const PlayerRow& r, ValueSink& out) {
+                out.text(positionFlagList(decodePositions(positionsMask(data(r))).Flags));
             });
         }
     }
@@ -75,54 +76,54 @@ std::vector<PlayerColumn> buildPlayerColumns() {
         const std::string prefix = std::string(contract) + ".";
         for (const FieldInfo& f : contractFields())
             add(prefix + std::string(f.Name), integer,
-                [f = at(base, f), year = isYear(f.Name)](const PlayerRow& r) { return fieldValue(data(r), f, year); });
+                [f = at(base, f), year = isYear(f.Name)](const PlayerRow& r, ValueSink& out) { putField(out, data(r), f, year); });
         auto flags = [&](std::string_view group, std::span<const std::string_view> captions, std::size_t first) {
             for (std::size_t i = 0; i < captions.size(); ++i)
                 add(prefix + std::string(group) + "." + captionKey(captions[i]), integer,
-                    [offset = base + first + i](const PlayerRow& r) { return ColumnValue::boolean(data(r)[offset] != 0); });
+                    [offset = base + first + i](const PlayerRow& r, ValueSink& out) { out.boolean(data(r)[offset] != 0); });
         };
         flags("Bonuses", bonusCaptions(), ContractField::Bonuses);
         flags("Clauses", clauseCaptions(), ContractField::Clauses);
     }
     for (const SkillInfo& s : skills())
         add("Skills." + captionKey(s.Caption), integer,
-            [offset = s.Offset](const PlayerRow& r) { return ColumnValue::number(data(r)[offset]); });
+            [offset = s.Offset](const PlayerRow& r, ValueSink& out) { out.number(data(r)[offset]); });
     for (const SkillInfo& s : skills())
-        add("SkillCaptions." + captionKey(s.Caption), text, [&s](const PlayerRow& r) {
-            return ColumnValue::text(std::string(skillCaption(s, isGoalkeeper(data(r)))));
+        add("SkillCaptions." + captionKey(s.Caption), text, [&s](const PlayerRow& r, ValueSink& out) {
+            out.text(skillCaption(s, isGoalkeeper(data(r))));
         });
     for (const auto& [line, base] : kStatLineBlocks) {
         const std::string prefix = std::string(line) + ".";
         for (const FieldInfo& f : statLineFields())
             add(prefix + std::string(f.Name), integer,
-                [f = at(base, f)](const PlayerRow& r) { return fieldValue(data(r), f, false); });
+                [f = at(base, f)](const PlayerRow& r, ValueSink& out) { putField(out, data(r), f, false); });
         add(prefix + "AverageRating", text,
-            [base = base](const PlayerRow& r) { return ColumnValue::text(averageRating(readStatLine(data(r), base))); });
+            [base = base](const PlayerRow& r, ValueSink& out) { out.text(averageRating(readStatLine(data(r), base))); });
     }
-    add("FormHistory", text, [](const PlayerRow& r) {
-        std::vector<std::int64_t> ratings;
-        for (std::size_t k = 0; k < PlayerField::FormHistoryCount; ++k) ratings.push_back(formRating(data(r), k));
-        return ColumnValue::list(std::move(ratings));
+    add("FormHistory", text, [](const PlayerRow& r, ValueSink& out) {
+        std::array<std::int64_t, PlayerField::FormHistoryCount> ratings{};
+        for (std::size_t k = 0; k < ratings.size(); ++k) ratings[k] = formRating(data(r), k);
+        out.list(ratings);
     });
-    add("Age", integer, [](const PlayerRow& r) { return ColumnValue::number(playerAge(data(r), r.Game)); });
+    add("Age", integer, [](const PlayerRow& r, ValueSink& out) { out.number(playerAge(data(r), r.Game)); });
     add("PositionText", text,
-        [](const PlayerRow& r) { return ColumnValue::text(decodePositions(positionsMask(data(r))).Text); });
-    add("AskingPriceText", text, [](const PlayerRow& r) { return recordText(askingPriceText(*r.Record)); });
-    add("TransferStatusText", text, [](const PlayerRow& r) {
-        return ColumnValue::text(std::string(transferStatusText(get(data(r), PlayerField::TransferStatus))));
+        [](const PlayerRow& r, ValueSink& out) { out.text(decodePositions(positionsMask(data(r))).Text); });
+    add("AskingPriceText", text, [](const PlayerRow& r, ValueSink& out) { putRecordText(out, askingPriceText(*r.Record)); });
+    add("TransferStatusText", text, [](const PlayerRow& r, ValueSink& out) {
+        out.text(transferStatusText(get(data(r), PlayerField::TransferStatus)));
     });
-    add("WagesText", text, [](const PlayerRow& r) { return recordText(wagesText(data(r))); });
-    add("ConditionText", text, [](const PlayerRow& r) { return ColumnValue::text(conditionText(*r.Record)); });
-    add("MoraleText", text, [](const PlayerRow& r) {
-        return ColumnValue::text(std::string(moraleText(moraleBand(get(data(r), PlayerField::Morale)))));
+    add("WagesText", text, [](const PlayerRow& r, ValueSink& out) { putRecordText(out, wagesText(data(r))); });
+    add("ConditionText", text, [](const PlayerRow& r, ValueSink& out) { out.text(conditionText(*r.Record)); });
+    add("MoraleText", text, [](const PlayerRow& r, ValueSink& out) {
+        out.text(moraleText(moraleBand(get(data(r), PlayerField::Morale))));
     });
-    add("FormText", text, [](const PlayerRow& r) {
-        return ColumnValue::text(std::string(formText(formBand(get(data(r), PlayerField::Form)))));
+    add("FormText", text, [](const PlayerRow& r, ValueSink& out) {
+        out.text(formText(formBand(get(data(r), PlayerField::Form))));
     });
-    add("Club", text, [](const PlayerRow& r) { return recordText(r.Teams->label(get(data(r), PlayerField::ClubTeam))); });
+    add("Club", text, [](const PlayerRow& r, ValueSink& out) { putRecordText(out, r.Teams->label(get(data(r), PlayerField::ClubTeam))); });
     add("Nation", text,
-        [](const PlayerRow& r) { return recordText(r.Teams->label(get(data(r), PlayerField::NationTeam))); });
-    add("OnLoanTo", text, [](const PlayerRow& r) { return recordText(loanText(data(r), r.Teams->lookup())); });
+        [](const PlayerRow& r, ValueSink& out) { putRecordText(out, r.Teams->label(get(data(r), PlayerField::NationTeam))); });
+    add("OnLoanTo", text, [](const PlayerRow& r, ValueSink& out) { putRecordText(out, loanText(data(r), r.Teams->lookup())); });
     return cols;
 }
 
@@ -136,33 +137,33 @@ constexpr std::string_view kKitFields[] = {"HomeShirt", "HomeShorts", "AwayShirt
 
 std::vector<TeamColumn> buildTeamColumns() {
     std::vector<TeamColumn> cols;
-    auto add = [&](std::string path, ColumnType type, TeamGet get) {
-        cols.push_back(TeamColumn{std::move(path), type, std::move(get), {}});
+    auto add = [&](std::string path, ColumnType type, TeamPut put) {
+        cols.push_back(TeamColumn{std::move(path), type, std::move(put), {}});
     };
     const auto integer = ColumnType::Integer;
     const auto text = ColumnType::Text;
-    add("Number", integer, [](const TeamRow& r) { return ColumnValue::number(r.Number); });
-    add("TeamName", text, [](const TeamRow& r) { return recordText(r.Record->TeamName); });
-    add("FullName", text, [](const TeamRow& r) { return recordText(r.Record->FullName); });
-    add("City", text, [](const TeamRow& r) { return recordText(r.Record->City); });
-    add("Stadium", text, [](const TeamRow& r) { return recordText(r.Record->Stadium); });
+    add("Number", integer, [](const TeamRow& r, ValueSink& out) { out.number(r.Number); });
+    add("TeamName", text, [](const TeamRow& r, ValueSink& out) { putRecordText(out, r.Record->TeamName); });
+    add("FullName", text, [](const TeamRow& r, ValueSink& out) { putRecordText(out, r.Record->FullName); });
+    add("City", text, [](const TeamRow& r, ValueSink& out) { putRecordText(out, r.Record->City); });
+    add("Stadium", text, [](const TeamRow& r, ValueSink& out) { putRecordText(out, r.Record->Stadium); });
     for (const FieldInfo& f : teamFields()) {
         if (f.Name == "ManagerNo")
-            add("ManagerNo", integer, [](const TeamRow& r) {
-                return ColumnValue::number(userNumber(get(data(r), TeamField::ManagerNo), kNoManager));
+            add("ManagerNo", integer, [](const TeamRow& r, ValueSink& out) {
+                out.number(userNumber(get(data(r), TeamField::ManagerNo), kNoManager));
             });
-        else add(std::string(f.Name), integer, [f](const TeamRow& r) { return fieldValue(data(r), f, false); });
+        else add(std::string(f.Name), integer, [f](const TeamRow& r, ValueSink& out) { putField(out, data(r), f, false); });
     }
     for (const std::string_view kit : kKitFields) {
         const FieldInfo f = *findField(teamFields(), kit);
-        add(std::string(kit) + "Colour", text, [f](const TeamRow& r) {
-            return ColumnValue::text(colourCode(colourIndex(static_cast<std::uint16_t>(readField(data(r), f)))));
+        add(std::string(kit) + "Colour", text, [f](const TeamRow& r, ValueSink& out) {
+            out.text(colourCode(colourIndex(static_cast<std::uint16_t>(readField(data(r), f)))));
         });
     }
     auto kit = [&](std::string name, FieldAt<std::uint16_t> shirt, FieldAt<std::uint16_t> shorts, bool hint) {
-        add(std::move(name), text, [=](const TeamRow& r) {
+        add(std::move(name), text, [=](const TeamRow& r, ValueSink& out) {
             const int a = colourIndex(get(data(r), shirt)), b = colourIndex(get(data(r), shorts));
-            return ColumnValue::text(hint ? kitHint(a, b) : kitText(a, b));
+            out.text(hint ? kitHint(a, b) : kitText(a, b));
         });
     };
     kit("HomeKit", TeamField::HomeShirt, TeamField::HomeShorts, false);
@@ -172,9 +173,9 @@ std::vector<TeamColumn> buildTeamColumns() {
     for (const auto& [name, column] : kFinanceBlocks)
         for (const FinanceRow& row : financeRows())
             add(std::string(name) + "." + captionKey(row.Caption), integer,
-                [field = financeItem(column, row.Item)](const TeamRow& r) { return ColumnValue::number(get(data(r), field)); });
-    add("CurrentBalance", integer, [](const TeamRow& r) { return ColumnValue::number(currentBalance(*r.Record)); });
-    add("CurrentBalanceText", text, [](const TeamRow& r) { return recordText(poundsText(currentBalance(*r.Record))); });
+                [field = financeItem(column, row.Item)](const TeamRow& r, ValueSink& out) { out.number(get(data(r), field)); });
+    add("CurrentBalance", integer, [](const TeamRow& r, ValueSink& out) { out.number(currentBalance(*r.Record)); });
+    add("CurrentBalanceText", text, [](const TeamRow& r, ValueSink& out) { putRecordText(out, poundsText(currentBalance(*r.Record))); });
     return cols;
 }
 
@@ -240,20 +241,52 @@ OutputNode playerList(const TeamRow& row, const std::vector<std::int32_t>& numbe
     return list;
 }
 
+// Gathers the value a column puts as one ColumnValue.
+class ValueCollector final : public ValueSink {
+public:
+    ColumnValue Value;
+    void number(std::int64_t v) override { Value = ColumnValue::number(v); }
+    void text(std::string_view utf8) override { Value = ColumnValue::text(std::string(utf8)); }
+    void boolean(bool v) override { Value = ColumnValue::boolean(v); }
+    void list(std::span<const std::int64_t> v) override { Value = ColumnValue::list({v.begin(), v.end()}); }
+};
+
 }  // namespace
+
+template <typename Row>
+ColumnValue Column<Row>::Get(const Row& row) const {
+    ValueCollector collector;
+    Put(row, collector);
+    return std::move(collector.Value);
+}
+
+template struct Column<PlayerRow>;
+template struct Column<TeamRow>;
+
+void putValue(const ColumnValue& value, ValueSink& out) {
+    switch (value.Type) {
+        case ColumnValue::Kind::Number: out.number(value.Number); return;
+        case ColumnValue::Kind::Text: out.text(value.Text); return;
+        case ColumnValue::Kind::Boolean: out.boolean(value.Number != 0); return;
+        case ColumnValue::Kind::List: out.list(value.List); return;
+    }
+}
+
+std::string joinedNumbers(std::span<const std::int64_t> numbers) {
+    std::string out;
+    out.reserve(4 * numbers.size());  // small numbers and their commas in one allocation
+    char digits[24];
+    for (const std::int64_t n : numbers) {
+        if (!out.empty()) out += ',';
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    }
+    return out;
+}
 
 std::string ColumnValue::plain() const {
     switch (Type) {
         case Kind::Text: return Text;
-        case Kind::List: {
-            std::string out;
-            char digits[24];
-            for (const std::int64_t n : List) {
-                if (!out.empty()) out += ',';
-                out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-            }
-            return out;
-        }
+        case Kind::List: return joinedNumbers(List);
         case Kind::Number:
         case Kind::Boolean: break;
     }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <ostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,25 @@ struct ColumnValue {
     [[nodiscard]] std::string plain() const;
     friend bool operator==(const ColumnValue&, const ColumnValue&) = default;
 };
+
+// Where a column puts its value, in the form it has: each column calls the
+// one of these that fits, so an export writes a value without making a
+// ColumnValue first.
+class ValueSink {
+public:
+    virtual void number(std::int64_t v) = 0;
+    virtual void text(std::string_view utf8) = 0;
+    virtual void boolean(bool v) = 0;
+    virtual void list(std::span<const std::int64_t> v) = 0;
+
+protected:
+    ~ValueSink() = default;
+};
+
+// Puts a value already made (a row of a table made in advance).
+void putValue(const ColumnValue& value, ValueSink& out);
+// Numbers joined by ',' ("4,6,10"), as a list reads in a text.
+[[nodiscard]] std::string joinedNumbers(std::span<const std::int64_t> numbers);
 
 // Short names of teams by 0-based record number, read once each (a query
 // over every player names the same few hundred clubs again and again).
@@ -87,9 +107,12 @@ template <typename Row>
 struct Column {
     std::string Path;  // dotted
     ColumnType Type = ColumnType::Integer;
-    std::function<ColumnValue(const Row&)> Get;
+    std::function<void(const Row&, ValueSink&)> Put;
     // For a team number: the team's name, shown beside it in text output.
     std::function<std::string(const Row&)> Note;
+
+    // The value that Put gives, as one ColumnValue.
+    [[nodiscard]] ColumnValue Get(const Row& row) const;
 };
 
 using PlayerColumn = Column<PlayerRow>;

@@ -28,7 +28,12 @@ namespace {
 class RowReader {
 public:
     virtual ~RowReader() = default;
-    virtual ColumnValue value(std::int64_t row, int column) = 0;
+    // Puts the value of one column of a row.
+    virtual void put(std::int64_t row, int column, ValueSink& out) = 0;
+    // Puts the values of the first `columns` columns of a row, in order.
+    virtual void putRow(std::int64_t row, int columns, ValueSink& out) {
+        for (int c = 0; c < columns; ++c) put(row, c, out);
+    }
 };
 
 class TableSource {
@@ -60,18 +65,25 @@ void addColumns(TableSource& table, const std::vector<Column<Row>>& columns) {
 class PlayerReader final : public RowReader {
 public:
     PlayerReader(Session& s, TeamNameCache& teams) : s_(s), teams_(teams) {}
-    ColumnValue value(std::int64_t row, int column) override {
-        if (row != loaded_) {
-            if (!s_.Files.scanPlayer(s_.PlayerIndex[static_cast<std::size_t>(row)], record_))
-                throw CommandFailure("cannot read player " + std::to_string(row + 1));
-            normalisePlayer(record_, s_.gameDay());
-            loaded_ = row;
-            row_ = PlayerRow{&record_, static_cast<std::int32_t>(row + 1), s_.gameDay(), &teams_};
-        }
-        return columns_[static_cast<std::size_t>(column)].Get(row_);
+    void put(std::int64_t row, int column, ValueSink& out) override {
+        load(row);
+        columns_[static_cast<std::size_t>(column)].Put(row_, out);
+    }
+    void putRow(std::int64_t row, int columns, ValueSink& out) override {
+        load(row);
+        for (int c = 0; c < columns; ++c) columns_[static_cast<std::size_t>(c)].Put(row_, out);
     }
 
 private:
+    void load(std::int64_t row) {
+        if (row == loaded_) return;
+        if (!s_.Files.scanPlayer(s_.PlayerIndex[static_cast<std::size_t>(row)], record_))
+            throw CommandFailure("cannot read player " + std::to_string(row + 1));
+        normalisePlayer(record_, s_.gameDay());
+        loaded_ = row;
+        row_ = PlayerRow{&record_, static_cast<std::int32_t>(row + 1), s_.gameDay(), &teams_};
+    }
+
     const std::vector<PlayerColumn>& columns_ = playerColumns();
     Session& s_;
     TeamNameCache& teams_;
@@ -110,18 +122,18 @@ TTeamRecord readShownTeam(Session& s, std::int64_t row) {
 class TeamReader final : public RowReader {
 public:
     explicit TeamReader(Session& s) : s_(s) {}
-    ColumnValue value(std::int64_t row, int column) override {
+    void put(std::int64_t row, int column, ValueSink& out) override {
         if (row != loaded_) {
             record_ = readShownTeam(s_, row);
             loaded_ = row;
         }
         const auto& columns = teamColumns();
         const auto c = static_cast<std::size_t>(column);
-        if (c < columns.size()) return columns[c].Get(teamRow(s_, record_, static_cast<std::int32_t>(row + 1)));
+        if (c < columns.size()) return columns[c].Put(teamRow(s_, record_, static_cast<std::int32_t>(row + 1)), out);
         std::string numbers;
         for (const std::int32_t n : teamListNumbers(record_, kTeamLists[c - columns.size()].second))
             numbers += (numbers.empty() ? "" : ",") + std::to_string(n);
-        return ColumnValue::text(numbers);
+        out.text(numbers);
     }
 
 private:
@@ -164,8 +176,8 @@ public:
         struct Reader final : RowReader {
             const Rows& rows;
             explicit Reader(const Rows& r) : rows(r) {}
-            ColumnValue value(std::int64_t row, int column) override {
-                return rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+            void put(std::int64_t row, int column, ValueSink& out) override {
+                putValue(rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)], out);
             }
         };
         (void)rowCount();
@@ -335,22 +347,28 @@ int xNext(sqlite3_vtab_cursor* c) {
 
 int xEof(sqlite3_vtab_cursor* c) { return cursorOf(c).Row >= cursorOf(c).End ? 1 : 0; }
 
+// A value as the result of SQLite's column call: numbers and yes/no as
+// integers, texts and lists as text.
+class ResultSink final : public ValueSink {
+public:
+    explicit ResultSink(sqlite3_context* context) : context_(context) {}
+    void number(std::int64_t v) override { sqlite3_result_int64(context_, v); }
+    void boolean(bool v) override { number(v ? 1 : 0); }
+    void text(std::string_view utf8) override {
+        // A text is never NULL, an empty one included.
+        sqlite3_result_text(context_, utf8.empty() ? "" : utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    }
+    void list(std::span<const std::int64_t> v) override { text(joinedNumbers(v)); }
+
+private:
+    sqlite3_context* context_;
+};
+
 int xColumn(sqlite3_vtab_cursor* c, sqlite3_context* context, int column) {
     VCursor& cursor = cursorOf(c);
     try {
-        const ColumnValue v = cursor.Reader->value(cursor.Row, column);
-        switch (v.Type) {
-            case ColumnValue::Kind::Number:
-            case ColumnValue::Kind::Boolean: sqlite3_result_int64(context, v.Number); break;
-            case ColumnValue::Kind::Text:
-                sqlite3_result_text(context, v.Text.data(), static_cast<int>(v.Text.size()), SQLITE_TRANSIENT);
-                break;
-            case ColumnValue::Kind::List: {
-                const std::string text = v.plain();
-                sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-                break;
-            }
-        }
+        ResultSink result(context);
+        cursor.Reader->put(cursor.Row, column, result);
         return SQLITE_OK;
     } catch (const std::exception& e) {
         return failScan(c->pVtab, e);
@@ -412,24 +430,32 @@ std::size_t displayWidth(std::string_view utf8) {
 }
 
 // Output gathered in large pieces: an export writes tens of megabytes.
+// A value is written straight into the buffer: room(n) gives space for up
+// to n bytes, advance(end) keeps what was written up to end.
 class OutBuffer {
 public:
     explicit OutBuffer(std::ostream& out) : out_(out), data_(kSize) {}
+    char* room(std::size_t n) {
+        if (n > data_.size() - used_) {
+            flush();
+            if (n > data_.size()) data_.resize(n);
+        }
+        return data_.data() + used_;
+    }
+    void advance(const char* end) { used_ = static_cast<std::size_t>(end - data_.data()); }
     void put(char c) {
-        if (used_ == data_.size()) flush();
-        data_[used_++] = c;
+        *room(1) = c;
+        ++used_;
     }
     void put(std::string_view text) {
-        if (text.size() > data_.size() - used_) {
+        if (text.size() > kSize) {
             flush();
-            if (text.size() > data_.size()) {
-                out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-                return;
-            }
+            out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+            return;
         }
-        char* to = data_.data() + used_;
+        char* to = room(text.size());
         if (text.size() <= 16) {
-            for (const char c : text) *to++ = c;  // most values are a few digits: no call
+            for (const char c : text) *to++ = c;  // most values are a few characters: no call
         } else {
             std::memcpy(to, text.data(), text.size());
         }
@@ -459,10 +485,16 @@ constexpr auto kCsvSpecial = [] {
     return special;
 }();
 
-class RowPrinter {
+class RowPrinter final : public ValueSink {
 public:
     RowPrinter(QueryFormat format, std::vector<std::string> names, std::ostream& out)
         : format_(format), names_(std::move(names)), out_(out), buffer_(out) {
+        if (format_ == QueryFormat::Json)
+            for (const auto& name : names_) {
+                std::string key;
+                appendJsonString(key, name);
+                jsonKeys_.push_back(key + ": ");
+            }
         switch (format_) {
             case QueryFormat::Tsv:
                 for (std::size_t i = 0; i < names_.size(); ++i) {
@@ -500,27 +532,38 @@ public:
                 if (type == CellKind::Text) csvField(text);
                 else buffer_.put(text);
                 break;
-            case QueryFormat::Json: {
-                std::string json = first ? (rows_ ? ",\n  {" : "\n  {") : ", ";
-                appendJsonString(json, names_[column_]);
-                json += ": ";
-                if (type == CellKind::Null) json += "null";
-                else if (type == CellKind::Text) appendJsonString(json, text);
-                else json += text;
-                buffer_.put(json);
+            case QueryFormat::Json:
+                buffer_.put(first ? (rows_ ? ",\n  {" : "\n  {") : ", ");
+                buffer_.put(jsonKeys_[column_]);
+                if (type == CellKind::Null) {
+                    buffer_.put("null");
+                } else if (type == CellKind::Text) {
+                    scratch_.clear();
+                    appendJsonString(scratch_, text);
+                    buffer_.put(scratch_);
+                } else {
+                    buffer_.put(text);
+                }
                 break;
-            }
         }
         ++column_;
     }
 
-    void value(const ColumnValue& v) {
-        if (v.Type == ColumnValue::Kind::Text) return value(CellKind::Text, v.Text);
-        if (v.Type == ColumnValue::Kind::List) return value(CellKind::Text, v.plain());
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, v.Number).ptr;
+    void number(std::int64_t v) override {
+        if (separator_ != '\0') {
+            // The digits straight into the output, after the separator.
+            char* to = buffer_.room(1 + kMaxDigits);
+            if (column_++ != 0) *to++ = separator_;
+            buffer_.advance(std::to_chars(to, to + kMaxDigits, v).ptr);
+            return;
+        }
+        char digits[kMaxDigits];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
         value(CellKind::Integer, std::string_view(digits, static_cast<std::size_t>(end - digits)));
     }
+    void boolean(bool v) override { number(v ? 1 : 0); }
+    void text(std::string_view utf8) override { value(CellKind::Text, utf8); }
+    void list(std::span<const std::int64_t> v) override { value(CellKind::Text, joinedNumbers(v)); }
 
     void endRow() {
         switch (format_) {
@@ -541,19 +584,26 @@ public:
     }
 
 private:
+    // The text as it is, copied and checked in one pass; quoted, its quotes
+    // doubled, when it holds a separator, a quote or a line break.
     void csvField(std::string_view text) {
+        char* const start = buffer_.room(2 * text.size() + 2);
+        char* to = start;
         bool quoted = false;
-        for (const char c : text) quoted |= kCsvSpecial[static_cast<unsigned char>(c)];
-        if (!quoted) {
-            buffer_.put(text);
-            return;
-        }
-        buffer_.put('"');
         for (const char c : text) {
-            if (c == '"') buffer_.put('"');
-            buffer_.put(c);
+            quoted |= kCsvSpecial[static_cast<unsigned char>(c)];
+            *to++ = c;
         }
-        buffer_.put('"');
+        if (quoted) {
+            to = start;
+            *to++ = '"';
+            for (const char c : text) {
+                if (c == '"') *to++ = '"';
+                *to++ = c;
+            }
+            *to++ = '"';
+        }
+        buffer_.advance(to);
     }
 
     void printTable() {
@@ -583,8 +633,15 @@ private:
         for (const auto& row : table_) line(row);
     }
 
+    static constexpr std::size_t kMaxDigits = 20;  // of a 64-bit integer with its sign
+
     QueryFormat format_;
+    // Between the values of a row in csv and tsv, where a number is
+    // written straight out; none in the other formats.
+    char separator_ = format_ == QueryFormat::Csv ? ',' : format_ == QueryFormat::Tsv ? '\t' : '\0';
     std::vector<std::string> names_;
+    std::vector<std::string> jsonKeys_;  // "Name": of each column
+    std::string scratch_;                // a JSON text being escaped
     std::ostream& out_;
     OutBuffer buffer_;
     std::size_t column_ = 0;
@@ -602,7 +659,7 @@ void printColumn(RowPrinter& printer, sqlite3_stmt* stmt, int i) {
             printer.value(CellKind::Real, std::string_view(text, static_cast<std::size_t>(n)));
             return;
         }
-        case SQLITE_INTEGER: printer.value(ColumnValue::number(sqlite3_column_int64(stmt, i))); return;
+        case SQLITE_INTEGER: printer.number(sqlite3_column_int64(stmt, i)); return;
         default: break;
     }
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
@@ -699,7 +756,7 @@ void SlotDatabase::exportTable(const std::string& table, QueryFormat format, std
         const std::int64_t rows = source->rowCount();
         const int columns = static_cast<int>(source->Columns.size());
         for (std::int64_t r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) printer.value(reader->value(r, c));
+            reader->putRow(r, columns, printer);
             printer.endRow();
         }
         printer.finish();

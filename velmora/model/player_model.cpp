@@ -1,7 +1,7 @@
 #include "model/player_model.hpp"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "model/value_text.hpp"
 
@@ -396,13 +396,17 @@ double priceThousands(std::int64_t v) {
 // "£ 1.2m" from a thousand thousands on, else "£ 95k".
 std::string priceText(double k) {
     char buffer[64];
+    char* end = nullptr;
     if (k >= 1000) {
-        std::snprintf(buffer, sizeof buffer, "%.6gm", k / 1000.0);
+        // Six significant digits, as printf's "%.6g" writes them.
+        end = std::to_chars(buffer, buffer + sizeof buffer, k / 1000.0, std::chars_format::general, 6).ptr;
+        *end++ = 'm';
     } else {
         // Halves round up (1500 reads "2k", 2500 "3k").
-        std::snprintf(buffer, sizeof buffer, "%lldk", static_cast<long long>(std::floor(k + 0.5)));
+        end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(std::floor(k + 0.5))).ptr;
+        *end++ = 'k';
     }
-    return std::string(1, kPoundSign) + " " + buffer;
+    return std::string(1, kPoundSign) + " " + std::string(buffer, end);
 }
 
 }  // namespace
@@ -504,9 +508,24 @@ void fixInjury(PlayerData& data) {
 
 std::string averageRating(const TStatLine& line) {
     if (line.Apps == 0) return "--";
+    // Two decimals of total / apps as printf's "%.2f" writes the quotient
+    // (an export prints three per player). Unless the quotient lies exactly
+    // halfway between two hundredths, the nearest hundredth in whole numbers
+    // is the one the rounded quotient gives; halfway, the quotient's own
+    // rounding decides, so it is written from the quotient.
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%2.2f", static_cast<double>(line.RatingTotal) / line.Apps);
-    return buffer;
+    const std::uint32_t twiceHundredfold = 200u * line.RatingTotal, apps = line.Apps;
+    if (twiceHundredfold % (2 * apps) == apps) {
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(line.RatingTotal) / apps,
+                                       std::chars_format::fixed, 2).ptr;
+        return std::string(buffer, end);
+    }
+    const std::uint32_t hundredths = (twiceHundredfold + apps) / (2 * apps);
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, hundredths / 100).ptr;
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + hundredths % 100 / 10);
+    *end++ = static_cast<char>('0' + hundredths % 10);
+    return std::string(buffer, end);
 }
 
 void recomputeRatingTotal(PlayerData& data, std::size_t statLineBase) {

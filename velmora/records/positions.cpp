@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cctype>
-#include <vector>
+#include <string_view>
+#include <utility>
 
 namespace velmora {
 
@@ -135,15 +136,15 @@ DecodedPositions decodePositions(std::uint32_t mask) {
     f.LeftSide = has(m, kSideLeft);
     f.CentralSide = has(m, kSideCentral);
     f.RightSide = has(m, kSideRight);
-    std::vector<std::string> sides;
-    if (f.LeftSide) sides.emplace_back("Left");
-    if (f.RightSide) sides.emplace_back("Right");
-    if (f.CentralSide) sides.emplace_back("Center");
-    if (!sides.empty()) {
-        std::string list;
-        for (const auto& s : sides) list += (list.empty() ? "" : "/") + s;
-        result.Text += " (" + list + ")";
+    // The sides in brackets, joined by '/': "Defender (Left/Center)".
+    std::string_view separator = " (";
+    for (const auto& [on, name] : {std::pair{f.LeftSide, "Left"}, {f.RightSide, "Right"}, {f.CentralSide, "Center"}}) {
+        if (!on) continue;
+        result.Text += separator;
+        result.Text += name;
+        separator = "/";
     }
+    if (separator == "/") result.Text += ')';
     return result;
 }
 

@@ -34,9 +34,18 @@ void appendUtf8(std::string& out, char32_t cp) {
 }  // namespace
 
 std::string cp1252ToUtf8(std::string_view bytes) {
+    // Plain ASCII is the same in both: copied a run at a time.
     std::string out;
     out.reserve(bytes.size());
-    for (const char c : bytes) appendUtf8(out, codePointOf(static_cast<unsigned char>(c)));
+    std::size_t plain = 0;  // where the run not yet copied begins
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x80) continue;
+        out.append(bytes.substr(plain, i - plain));
+        appendUtf8(out, codePointOf(byte));
+        plain = i + 1;
+    }
+    out.append(bytes.substr(plain));
     return out;
 }
 

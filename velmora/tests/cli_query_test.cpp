@@ -192,6 +192,17 @@ TEST_F(VelmoraCliQuery, AnExportThatDoesNotFitFailsAndLeavesNoFile) {
     EXPECT_TRUE(std::filesystem::is_empty(disk->path()));
 }
 
+// Output to a full disk is a failure with a message, never a success.
+TEST_F(VelmoraCliQuery, OutputToAFullDiskFails) {
+    for (const char* format : {"csv", "json"}) {
+        const auto r = runCommand("sh", {"-c", "exec \"$@\" >/dev/full", "sh", "env",
+                                         "VELMORA_SETTINGS=" + (dir_ / "settings.ini").string(), VELMORA_CLI, "--game",
+                                         dir_.path().string(), "--slot", "1", "export", "players", "--format", format});
+        EXPECT_EQ(r.exitCode, 1) << format;
+        EXPECT_NE(r.err.find("cannot write the output"), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(VelmoraCliQuery, ImportWritesAllItsChangesOrNone) {
     TempDir out;
     auto importing = [&](const std::string& json) {
