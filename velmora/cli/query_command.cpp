@@ -69,8 +69,27 @@ OutputOptions outputOptions(const std::vector<std::string>& args, bool outAllowe
 
 // Writes through a file beside FILE that replaces it only once it is
 // whole, so a failed export never leaves half a file under FILE's name.
+// FILE may also be a device or a pipe, written straight into; a folder is
+// refused.
 void writeOut(const std::string& path, const std::function<void(std::ostream&)>& write) {
-    const std::filesystem::path target(path);
+    std::filesystem::path target(path);
+    std::error_code error;
+    const auto status = std::filesystem::status(target, error);  // through links
+    if (std::filesystem::is_directory(status)) throw CommandFailure(path + " is a folder; nothing was written");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        // A device or a pipe (/dev/stdout, a FIFO) is written into, never
+        // replaced by a file of the same name.
+        std::ofstream out(target, std::ios::binary);
+        if (!out) throw CommandFailure("cannot write " + path);
+        write(out);
+        out.flush();
+        if (!out) throw CommandFailure("cannot write " + path + " (the disk may be full)");
+        return;
+    }
+    // A link names the file to replace; the link itself stays.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, error))) {
+        if (auto resolved = std::filesystem::canonical(target, error); !error) target = resolved;
+    }
     const std::filesystem::path partial = target.string() + ".partial";
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
@@ -90,7 +109,6 @@ void writeOut(const std::string& path, const std::function<void(std::ostream&)>&
             throw CommandFailure("cannot write " + path + " (the disk may be full); nothing was written");
         }
     }
-    std::error_code error;
     std::filesystem::rename(partial, target, error);
     if (error) {
         std::filesystem::remove(partial, error);

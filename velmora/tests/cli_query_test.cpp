@@ -203,6 +203,29 @@ TEST_F(VelmoraCliQuery, OutputToAFullDiskFails) {
     }
 }
 
+// --out names where the export goes: a device is written into, not
+// replaced; a link keeps pointing at the file it names; a folder is refused.
+TEST_F(VelmoraCliQuery, ExportOutputGoesIntoWhatTheNameIs) {
+    auto r = cli({"export", "teams", "--format", "csv", "--out", "/dev/full"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("cannot write /dev/full"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    EXPECT_FALSE(std::filesystem::exists("/dev/full.partial"));
+
+    TempDir out;
+    std::filesystem::create_symlink(out / "teams.csv", out / "link.csv");
+    testsupport::writeFile(out / "teams.csv", Bytes{'o', 'l', 'd'});
+    r = cli({"export", "teams", "--format", "csv", "--out", (out / "link.csv").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(out / "link.csv"));
+    const Bytes written = readFile(out / "teams.csv");
+    EXPECT_EQ(std::string(written.begin(), written.end()), cli({"export", "teams", "--format", "csv"}).out);
+
+    r = cli({"export", "teams", "--format", "csv", "--out", out.path().string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("is a folder"), std::string::npos) << r.err;
+}
+
 TEST_F(VelmoraCliQuery, ImportWritesAllItsChangesOrNone) {
     TempDir out;
     auto importing = [&](const std::string& json) {
