@@ -74,7 +74,7 @@ private:
                 if (pos_ >= text_.size() || text_[pos_] != '"') fail("expected a member name in quotes");
                 std::string name = string();
                 expect(':');
-                v.Members.emplace_back(std::move(name), value(depth + 1));
+                v.Members.push_back({std::move(name), value(depth + 1)});
             } while (take(','));
             expect('}');
         } else if (c == '[') {

@@ -4,10 +4,11 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace velmora::cli {
+
+struct JsonMember;
 
 struct JsonValue {
     enum class Kind { Null, Boolean, Number, String, Array, Object };
@@ -15,7 +16,14 @@ struct JsonValue {
     bool Boolean = false;
     std::string Text;  // a number as written, or a string's UTF-8 text
     std::vector<JsonValue> Items;
-    std::vector<std::pair<std::string, JsonValue>> Members;
+    // A member list rather than pairs: a std::pair of a type still being
+    // defined is refused by some compilers.
+    std::vector<JsonMember> Members;
+};
+
+struct JsonMember {
+    std::string Name;
+    JsonValue Value;
 };
 
 // Parses a whole JSON text; throws std::runtime_error saying what is wrong

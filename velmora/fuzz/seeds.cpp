@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/little_endian.hpp"
@@ -107,6 +108,14 @@ int main(int argc, char** argv) {
     longer.push_back(0);
     settings.add(joinParts({longer, flags, numbers(0x7F, 1, -3, 0)}));
 
-    for (const SeedFolder* seeds : {&walk, &transfers, &general, &settings}) seeds->report();
+    SeedFolder json(root, "velmora_json_reader_fuzz");
+    for (const std::string_view text :
+         {R"([{"Number": 1, "Skills": {"Pace": 18}, "ShortName": "Jo\u00e3o"}])",
+          R"([{"Number": 40000, "Contract": {"Wage": -1.5e+3}}, {"Number": 2, "Injured": true}])",
+          R"({"a": [null, false, "\"\\\/\b\f\n\r\t", "\ud83d\ude00"], "b": {}})", "[[[[]]]]", "[1,]"}) {
+        json.add(Part(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    }
+
+    for (const SeedFolder* seeds : {&walk, &transfers, &general, &settings, &json}) seeds->report();
     return 0;
 }
