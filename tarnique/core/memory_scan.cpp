@@ -79,21 +79,25 @@ Word loadAt(const std::uint8_t* data, std::size_t place) {
 // Whether any of the N places from `from` passes the cheap test; a loop of
 // fixed length that the compiler turns into vector code. Whole numbers at
 // any byte compare their first two bytes side by side instead of loading
-// overlapping words.
+// overlapping words. The results gather in a number as wide as what is
+// compared, so that the vector code needs no widening.
 template <typename Word, std::size_t Stride, std::size_t N, typename Test>
 bool anyMayMatch(const std::uint8_t* data, std::size_t from, const Test& test) {
-    unsigned any = 0;
     if constexpr (Stride == 1 && sizeof(Word) > 1 && std::is_same_v<Test, SameNumber<Word>>) {
         const auto first = static_cast<std::uint8_t>(test.wanted & 0xFFu);
         const auto second = static_cast<std::uint8_t>((test.wanted >> 8) & 0xFFu);
         const std::uint8_t* block = data + from;
+        std::uint8_t any = 0;
         for (std::size_t j = 0; j < N; ++j) {
-            any |= static_cast<unsigned>(block[j] == first) & static_cast<unsigned>(block[j + 1] == second);
+            any |= static_cast<std::uint8_t>(static_cast<std::uint8_t>(block[j] == first) &
+                                             static_cast<std::uint8_t>(block[j + 1] == second));
         }
+        return any != 0;
     } else {
-        for (std::size_t j = 0; j < N; ++j) any |= static_cast<unsigned>(test.coarse(loadAt<Word, Stride>(data, from + j)));
+        Word any = 0;
+        for (std::size_t j = 0; j < N; ++j) any |= static_cast<Word>(test.coarse(loadAt<Word, Stride>(data, from + j)));
+        return any != 0;
     }
-    return any != 0;
 }
 
 // Calls report(place, raw) for each of `places` places, `Stride` bytes apart
