@@ -48,7 +48,8 @@ endfunction()
 # help2man the manual is left out, with a note; a fuzz build installs nothing,
 # and a cross build's programs cannot run here to show their help.
 function(suite_program_manual program description)
-  if(SUITE_BUILD_FUZZERS OR CMAKE_CROSSCOMPILING)
+  # Instrumented and cross builds are for tests, not for installing.
+  if(SUITE_BUILD_FUZZERS OR SUITE_SANITIZE OR CMAKE_CROSSCOMPILING)
     return()
   endif()
   if(NOT SUITE_HELP2MAN OR NOT SUITE_GZIP)

@@ -168,8 +168,10 @@ endfunction()
 # seeds keep running under every compiler and in the sanitizer build.
 function(suite_fuzz_targets)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  # A cross build's targets could not replay their seeds while it builds.
-  if(NOT SUITE_BUILD_FUZZERS AND (NOT SUITE_BUILD_TESTS OR CMAKE_CROSSCOMPILING))
+  # A cross build's targets could not replay their seeds while it builds. A
+  # sanitized build leaves the replays to the fuzz build, which runs the same
+  # targets from the same seeds under the same sanitizers.
+  if(NOT SUITE_BUILD_FUZZERS AND (NOT SUITE_BUILD_TESTS OR CMAKE_CROSSCOMPILING OR SUITE_SANITIZE))
     return()
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
