@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -29,6 +30,46 @@ std::vector<std::pair<std::uint64_t, std::uint32_t>> inChild(const Scan& scan, c
 
 using Found = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
 
+// The system's services with a process's data regions cut to the pages of
+// `child`. Cases about how values match, narrow and go stale use it: the rest
+// of the child (a copy of this test program, which under a sanitizer holds a
+// quarter of a gigabyte of shadow memory reading as zeros) only adds reading.
+// Walks over a whole real process are checked below and by the command
+// line's and the window's scan tests.
+struct ChildPagesServices : ProcessServices {
+    std::unique_ptr<ProcessServices> system = systemProcessServices();
+    const ScanChild* child = nullptr;
+
+    explicit ChildPagesServices(const ScanChild& c) : child(&c) {}
+    std::vector<ProcessSnapshotRow> snapshot() override { return {}; }
+    std::optional<ProcessIdentity> identify(std::uint32_t id) override { return system->identify(id); }
+    AccessFacts accessFacts(std::uint32_t id) override { return system->accessFacts(id); }
+    std::unique_ptr<OpenedProcess> open(std::uint32_t id) override {
+        struct Cut : OpenedProcess {
+            std::unique_ptr<OpenedProcess> inner;
+            const ChildPagesServices& owner;
+            Cut(std::unique_ptr<OpenedProcess> p, const ChildPagesServices& o) : inner(std::move(p)), owner(o) {}
+            bool read(std::uint64_t a, std::span<std::uint8_t> out) override { return inner->read(a, out); }
+            bool write(std::uint64_t a, std::span<const std::uint8_t> b) override { return inner->write(a, b); }
+            std::size_t readRanges(std::span<const MemoryRange> ranges, std::uint8_t* into) override {
+                return inner->readRanges(ranges, into);
+            }
+            std::vector<MemoryRange> dataRegions() override {
+                std::vector<MemoryRange> cut;
+                for (MemoryRange r : inner->dataRegions()) {
+                    r.start = std::max(r.start, owner.child->address());
+                    r.end = std::min(r.end, owner.child->end());
+                    if (r.start < r.end) cut.push_back(r);
+                }
+                return cut;
+            }
+        };
+        auto inner = system->open(id);
+        if (!inner) return nullptr;
+        return std::make_unique<Cut>(std::move(inner), *this);
+    }
+};
+
 TEST(TarniqueMemoryScan, FirstScanFindsEachWidthAmongNoiseAlignedOrNot) {
     ScanChild child(64);
     child.put(0x100, 77, 1);
@@ -39,9 +80,9 @@ TEST(TarniqueMemoryScan, FirstScanFindsEachWidthAmongNoiseAlignedOrNot) {
     child.put(0x8402, 1234567, 4);  // not on a 4-byte boundary
     child.put(0xFFFE, 1234567, 4);  // across a page boundary, aligned to 2 only
 
-    auto services = systemProcessServices();
+    ChildPagesServices services(child);
     // A small batch, so that pieces and their overlaps are crossed too.
-    MemoryScanner scanner(*services, 8192);
+    MemoryScanner scanner(services, 8192);
     struct Case {
         std::uint8_t type;
         bool unaligned;
@@ -61,9 +102,17 @@ TEST(TarniqueMemoryScan, FirstScanFindsEachWidthAmongNoiseAlignedOrNot) {
         const ScanOutcome outcome = scanner.firstScan(child.pid(), c.type, c.unaligned, c.value, scan);
         ASSERT_EQ(outcome.status, ScanStatus::Done) << outcome.problem;
         EXPECT_EQ(inChild(scan, child), c.expected) << int{c.type} << (c.unaligned ? " unaligned" : "");
-        EXPECT_GT(outcome.report.regions, 1u);
         EXPECT_EQ(outcome.report.failedRanges, 0u);
     }
+
+    // The same over the whole process, every data region of it.
+    auto system = systemProcessServices();
+    Scan whole;
+    const ScanOutcome outcome = MemoryScanner(*system, 8192).firstScan(child.pid(), 5, true, "1234567", whole);
+    ASSERT_EQ(outcome.status, ScanStatus::Done) << outcome.problem;
+    EXPECT_EQ(inChild(whole, child), cases[5].expected);
+    EXPECT_GT(outcome.report.regions, 1u);
+    EXPECT_EQ(outcome.report.failedRanges, 0u);
 
     // Values outside the type's range are refused before anything is read.
     Scan untouched;
@@ -79,8 +128,8 @@ TEST(TarniqueMemoryScan, FirstScanFindsEachWidthAmongNoiseAlignedOrNot) {
 TEST(TarniqueMemoryScan, EachNextConditionNarrowsAsTheValuesChange) {
     ScanChild child(16);
     for (std::uint64_t offset : {0x10, 0x20, 0x30, 0x40, 0x50}) child.put(offset, 500, 2);
-    auto services = systemProcessServices();
-    MemoryScanner scanner(*services);
+    ChildPagesServices services(child);
+    MemoryScanner scanner(services);
     Scan scan;
     ASSERT_EQ(scanner.firstScan(child.pid(), 4, false, "500", scan).status, ScanStatus::Done);
     ASSERT_EQ(inChild(scan, child).size(), 5u);
@@ -126,8 +175,8 @@ TEST(TarniqueMemoryScan, FloatsMatchTheNumberTheTableShows) {
         {0x14, -0.5f}, {0x18, nan}, {0x1C, -4294967040.0f}, {0x20, 256.5f}, {0x24, 1e30f},
     };
     for (const auto& [offset, value] : planted) child.putFloat(offset, value);
-    auto services = systemProcessServices();
-    MemoryScanner scanner(*services);
+    ChildPagesServices services(child);
+    MemoryScanner scanner(services);
     const auto offsetsFor = [&](const char* number) {
         Scan scan;
         EXPECT_EQ(scanner.firstScan(child.pid(), 6, false, number, scan).status, ScanStatus::Done);
@@ -155,14 +204,15 @@ TEST(TarniqueMemoryScan, FloatsMatchTheNumberTheTableShows) {
 
 // The system's services with one twist: after `readsBeforeEnd` batch reads
 // the process is killed, as a game might end while it is scanned.
-struct EndingServices : ProcessServices {
-    std::unique_ptr<ProcessServices> system = systemProcessServices();
-    ScanChild* child = nullptr;
+struct EndingServices : ChildPagesServices {
+    ScanChild* ending;
     int readsBeforeEnd = 1;
 
-    std::vector<ProcessSnapshotRow> snapshot() override { return {}; }
-    std::optional<ProcessIdentity> identify(std::uint32_t id) override { return system->identify(id); }
-    AccessFacts accessFacts(std::uint32_t id) override { return system->accessFacts(id); }
+    explicit EndingServices(ScanChild& c) : ChildPagesServices(c), ending(&c) {}
+    void follow(ScanChild& c) {
+        child = &c;
+        ending = &c;
+    }
     std::unique_ptr<OpenedProcess> open(std::uint32_t id) override {
         struct Ending : OpenedProcess {
             std::unique_ptr<OpenedProcess> inner;
@@ -172,11 +222,11 @@ struct EndingServices : ProcessServices {
             bool write(std::uint64_t a, std::span<const std::uint8_t> b) override { return inner->write(a, b); }
             std::vector<MemoryRange> dataRegions() override { return inner->dataRegions(); }
             std::size_t readRanges(std::span<const MemoryRange> ranges, std::uint8_t* into) override {
-                if (owner.readsBeforeEnd-- == 0) owner.child->stop();
+                if (owner.readsBeforeEnd-- == 0) owner.ending->stop();
                 return inner->readRanges(ranges, into);
             }
         };
-        auto inner = system->open(id);
+        auto inner = ChildPagesServices::open(id);
         if (!inner) return nullptr;
         return std::make_unique<Ending>(std::move(inner), *this);
     }
@@ -184,11 +234,11 @@ struct EndingServices : ProcessServices {
 
 TEST(TarniqueMemoryScan, AProcessThatEndsBeforeOrDuringAScanLeavesTheScanAsItWas) {
     ScanChild child(256);
-    EndingServices services;
-    services.child = &child;
+    // Zero in every 4-byte place: many batches to read again.
+    child.put(0, 0, 4, 4, 256 * ScanChild::kPageSize / 4);
+    EndingServices services(child);
     services.readsBeforeEnd = 1000000;
     MemoryScanner scanner(services, 16384);
-    // Zero is everywhere in the rest of the child: many batches to read again.
     Scan scan;
     ASSERT_EQ(scanner.firstScan(child.pid(), 5, false, "0", scan).status, ScanStatus::Done);
     const Bytes before = scanFileBytes(scan);
@@ -204,7 +254,7 @@ TEST(TarniqueMemoryScan, AProcessThatEndsBeforeOrDuringAScanLeavesTheScanAsItWas
 
     // Ends during a first scan.
     ScanChild second(4096);
-    services.child = &second;
+    services.follow(second);
     services.readsBeforeEnd = 3;
     outcome = scanner.firstScan(second.pid(), 5, false, "7", scan);
     EXPECT_EQ(outcome.status, ScanStatus::Ended);
