@@ -10,13 +10,15 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${WINDOWS_BUILD_DIR:-$root/build-windows}"
 bash "$root/bootstrap.sh" --windows
 
-wine=/usr/lib/wine/wine64
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-# Test cases are listed when ctest runs (through Wine), not while building.
+# Test cases are listed when ctest runs, not while building; Wine runs the
+# programs through scripts/wine-run.sh, which makes again a run Wine failed
+# to start.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_WERROR=ON \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
-      -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
+      -DCMAKE_CROSSCOMPILING_EMULATOR="bash;$root/scripts/wine-run.sh" \
+      -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
       -DSUITE_GTEST_SOURCE_DIR=/usr/src/googletest \
       -DSUITE_BUILD_GUI=OFF -DSUITE_BUILD_BENCHMARKS=OFF -DSUITE_BUILD_FUZZERS=OFF \
       "${launcher[@]}" >/dev/null
@@ -32,5 +34,5 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DI
 # One wine server for the whole run: by default it quits a few seconds after
 # its last program, and a test starting just then loses its connection.
 /usr/lib/wine/wineserver -p
-"$wine" wineboot --init >/dev/null 2>&1
+/usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 "$@"
