@@ -73,6 +73,25 @@ function(suite_warnings target)
   endif()
 endfunction()
 
+# Precompiled headers. The Qt and GoogleTest headers are most of the compile
+# time of a window source or a test source (two thirds of it for a page of
+# Velmora), and every such source reads the same ones. Each set is compiled
+# once per build, by a host library whose flags are those of the sources
+# that use it, and those sources reuse it. GCC uses a precompiled header only
+# where the flags and macros it depends on match; -Winvalid-pch (which CMake
+# adds) reports a mismatch, and SUITE_WERROR makes it an error.
+#   suite_qt_pch    the window libraries: the standard and Qt Widgets headers
+#   suite_test_pch  the test programs without Qt: the standard headers and
+#                   GoogleTest, unoptimised as the test sources are
+#   suite_qt_test_main  the window tests: both sets (it is their main too)
+# QtTest's own headers stay out: they depend on macros naming each test
+# program's own folders.
+set(SUITE_PCH_STANDARD <algorithm> <array> <cstdint> <cstring> <filesystem> <functional> <map> <memory>
+    <optional> <span> <sstream> <string> <string_view> <vector>)
+set(SUITE_PCH_QT <QAction> <QApplication> <QComboBox> <QDialog> <QFileDialog> <QFontMetrics> <QImage>
+    <QKeyEvent> <QLabel> <QLineEdit> <QListView> <QListWidget> <QMenu> <QMessageBox> <QMouseEvent> <QPainter>
+    <QPixmap> <QProgressBar> <QPushButton> <QString> <QTabWidget> <QTimer> <QWidget>)
+
 # suite_core_library(NAME SOURCES...): a static library of plain C++ with the
 # standard library only. It gets no Qt include path, so a Qt header in a core
 # source fails the build; the test core_libraries_are_qt_free checks it too.
@@ -101,6 +120,7 @@ function(suite_qt_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Widgets suite_qt_support)
   suite_warnings(${name})
+  target_precompile_headers(${name} REUSE_FROM suite_qt_pch)
 endfunction()
 
 # suite_cli_program(NAME SOURCES...): a command-line program.
@@ -135,11 +155,19 @@ function(suite_gtest name)
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE suite_qt_test_main Qt6::Widgets Qt6::Test GTest::gtest)
-  elseif(WIN32)
-    # Its main skips the cases that are about what only POSIX systems have.
-    target_link_libraries(${name} PRIVATE suite_windows_test_main GTest::gtest)
+    target_precompile_headers(${name} REUSE_FROM suite_qt_test_main)
+    # Its moc file is nearly always empty: loading the headers would cost
+    # two seconds for nothing.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   else()
-    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+    if(WIN32)
+      # Its main skips the cases that are about what only POSIX systems have.
+      target_link_libraries(${name} PRIVATE suite_windows_test_main GTest::gtest)
+    else()
+      target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+    endif()
+    target_precompile_headers(${name} REUSE_FROM suite_test_pch)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} suite_test_support)
   suite_warnings(${name})
