@@ -2,7 +2,8 @@
 # Runs the parsers' fuzz targets with libFuzzer, building them first.
 #
 #   bash scripts/fuzz.sh TARGET SECONDS   one target for SECONDS seconds
-#   bash scripts/fuzz.sh all SECONDS      every target in turn, SECONDS each
+#   bash scripts/fuzz.sh all SECONDS      every target, SECONDS each (as many at
+#                                         once as there are processors, or JOBS)
 #   bash scripts/fuzz.sh list             the targets' names
 #
 # TARGET is a name as `list` prints it (velmora_record_walk_fuzz), with or
@@ -89,17 +90,38 @@ scratch="$(mktemp -d "${FUZZ_SCRATCH:-/dev/shm}/suite-fuzz-XXXXXX" 2>/dev/null |
 trap 'rm -rf "$scratch"' EXIT
 export FUZZ_TMPDIR="$scratch"
 
-passed=0
-failed=()
-for entry in "${chosen[@]}"; do
-  tool="${entry%%/*}"
-  name="${entry#*/}"
-  corpus="$build/corpus/$name"
-  log="$build/logs/$name.log"
+# One target per processor at a time; each writes its log, and its outcome
+# to a file beside it, and the outcomes are reported in the targets' order.
+run_target() {  # <tool>/<target>
+  local tool="${1%%/*}" name="${1#*/}"
+  local corpus="$build/corpus/$name" log="$build/logs/$name.log"
   mkdir -p "$corpus"
   # shellcheck disable=SC2086  # FUZZ_ARGS holds several options
   if "$build/$tool/$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="$build/crashes/$name-" ${FUZZ_ARGS:-} "$corpus" "$build/seeds/$name" >"$log" 2>&1; then
+    echo passed >"$log.outcome"
+  else
+    echo failed >"$log.outcome"
+  fi
+}
+running=0
+for entry in "${chosen[@]}"; do
+  rm -f "$build/logs/${entry#*/}.log.outcome"
+  if ((running >= jobs)); then
+    wait -n
+    running=$((running - 1))
+  fi
+  run_target "$entry" &
+  running=$((running + 1))
+done
+wait
+
+passed=0
+failed=()
+for entry in "${chosen[@]}"; do
+  name="${entry#*/}"
+  log="$build/logs/$name.log"
+  if [ "$(cat "$log.outcome" 2>/dev/null)" = passed ]; then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
     echo "fuzz: $name: ${runs:-?} runs in ${seconds} s, nothing found"
     passed=$((passed + 1))
