@@ -38,9 +38,9 @@ using Found = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
 // line's and the window's scan tests.
 struct ChildPagesServices : ProcessServices {
     std::unique_ptr<ProcessServices> system = systemProcessServices();
-    const ScanChild* child = nullptr;
+    ScanChild* child;
 
-    explicit ChildPagesServices(const ScanChild& c) : child(&c) {}
+    explicit ChildPagesServices(ScanChild& c) : child(&c) {}
     std::vector<ProcessSnapshotRow> snapshot() override { return {}; }
     std::optional<ProcessIdentity> identify(std::uint32_t id) override { return system->identify(id); }
     AccessFacts accessFacts(std::uint32_t id) override { return system->accessFacts(id); }
@@ -202,17 +202,12 @@ TEST(TarniqueMemoryScan, FloatsMatchTheNumberTheTableShows) {
     EXPECT_EQ(inChild(scan, child)[0].first, 0x00u);
 }
 
-// The system's services with one twist: after `readsBeforeEnd` batch reads
+// The child's pages with one twist: after `readsBeforeEnd` batch reads
 // the process is killed, as a game might end while it is scanned.
 struct EndingServices : ChildPagesServices {
-    ScanChild* ending;
+    using ChildPagesServices::ChildPagesServices;
     int readsBeforeEnd = 1;
 
-    explicit EndingServices(ScanChild& c) : ChildPagesServices(c), ending(&c) {}
-    void follow(ScanChild& c) {
-        child = &c;
-        ending = &c;
-    }
     std::unique_ptr<OpenedProcess> open(std::uint32_t id) override {
         struct Ending : OpenedProcess {
             std::unique_ptr<OpenedProcess> inner;
@@ -222,7 +217,7 @@ struct EndingServices : ChildPagesServices {
             bool write(std::uint64_t a, std::span<const std::uint8_t> b) override { return inner->write(a, b); }
             std::vector<MemoryRange> dataRegions() override { return inner->dataRegions(); }
             std::size_t readRanges(std::span<const MemoryRange> ranges, std::uint8_t* into) override {
-                if (owner.readsBeforeEnd-- == 0) owner.ending->stop();
+                if (owner.readsBeforeEnd-- == 0) owner.child->stop();
                 return inner->readRanges(ranges, into);
             }
         };
@@ -254,7 +249,7 @@ TEST(TarniqueMemoryScan, AProcessThatEndsBeforeOrDuringAScanLeavesTheScanAsItWas
 
     // Ends during a first scan.
     ScanChild second(4096);
-    services.follow(second);
+    services.child = &second;
     services.readsBeforeEnd = 3;
     outcome = scanner.firstScan(second.pid(), 5, false, "7", scan);
     EXPECT_EQ(outcome.status, ScanStatus::Ended);
