@@ -34,5 +34,6 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DI
 # One wine server for the whole run: by default it quits a few seconds after
 # its last program, and a test starting just then loses its connection.
 /usr/lib/wine/wineserver -p
-/usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+# The same Wine as scripts/wine-run.sh runs the tests with.
+"${SUITE_WINE:-/usr/lib/wine/wine64}" wineboot --init >/dev/null 2>&1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 "$@"
