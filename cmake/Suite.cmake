@@ -54,6 +54,7 @@ set(SUITE_POSIX_ONLY_TESTS
   velmora/tests/cli_search_recruit_test.cpp
   velmora/tests/cli_terminal_text_test.cpp
   velmora/tests/cli_test.cpp
+  velmora/tests/crash_trials_test.cpp
   velmora/tests/data_file_test.cpp)
 
 # Warnings on for the project's own code; errors with SUITE_WERROR (the

@@ -593,6 +593,13 @@ Result Transaction::rollback() {
 }
 
 Result Transaction::commit() {
+    // "the file was left as it was" for a change of one file.
+    std::vector<std::string> files;
+    for (const Block& block : blocks_) {
+        if (std::find(files.begin(), files.end(), block.file) == files.end()) files.push_back(block.file);
+    }
+    const std::string leftAsItWas =
+        files.size() == 1 ? "; the file was left as it was" : "; the files were left as they were";
     Result begun = begin();
     if (!begun.ok()) return begun;
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
@@ -600,7 +607,7 @@ Result Transaction::commit() {
         if (written.ok()) continue;
         Result back = rollback();
         if (back.ok()) {
-            written.problem += "; the files were left as they were";
+            written.problem += leftAsItWas;
         } else {
             written.problem += "; " + back.problem + ": the change is undone when the folder is next opened";
             written.leftJournal = true;
@@ -611,7 +618,7 @@ Result Transaction::commit() {
     if (finished.ok()) return finished;
     Result back = rollback();
     if (back.ok()) {
-        finished.problem += "; the files were left as they were";
+        finished.problem += leftAsItWas;
     } else {
         finished.problem += "; " + back.problem + ": the change is undone when the folder is next opened";
         finished.leftJournal = true;

@@ -83,6 +83,13 @@ struct SlotSession {
     SlotSession(TSettings s, const std::string& gamePath) : settings(std::move(s)), session(settings, gamePath) {}
 };
 [[nodiscard]] std::unique_ptr<SlotSession> openSlotSession(const CommandContext& ctx);
+// Loads `slot` into `session`, first undoing an interrupted change (said on
+// ctx.err); a slot that cannot be opened fails the command with the reason.
+void loadSlotOrFail(const CommandContext& ctx, Session& session, int slot);
+// Takes the game folder's write lock for the rest of the command: the
+// records a command changes are read, changed and written inside it. Fails
+// the command when another program holds it past the wait.
+void holdForWriting(Session& session);
 
 // The arguments of `player P ...` and `team T ...`: the 1-based number and
 // either the show options (--json, --raw) or, after `set`, the Field=Value

@@ -53,13 +53,27 @@ int requireSlot(const CommandContext& ctx, const GameFolder& folder) {
     return slot;
 }
 
+void loadSlotOrFail(const CommandContext& ctx, Session& session, int slot) {
+    const bool loaded = session.loadSlot(slot);
+    // An interrupted change undone is said even when the opening then fails.
+    if (!session.RecoveryNotice.empty()) ctx.err << session.RecoveryNotice << '\n';
+    if (loaded) return;
+    if (!session.LoadError.empty())
+        throw CommandFailure("cannot open slot " + std::to_string(slot) + ": " + session.LoadError);
+    throw CommandFailure("cannot open slot " + std::to_string(slot) + ": Unable to open file. " +
+                         std::string(kUnableToOpenDetail));
+}
+
+void holdForWriting(Session& session) {
+    if (std::string problem = session.holdWriteLock(); !problem.empty())
+        throw CommandFailure(problem + " Nothing was written.");
+}
+
 std::unique_ptr<SlotSession> openSlotSession(const CommandContext& ctx) {
     const GameFolder folder = requireGameFolder(ctx);
     const int slot = requireSlot(ctx, folder);
     auto opened = std::make_unique<SlotSession>(storedSettings(), folder.GamePath);
-    if (!opened->session.loadSlot(slot))
-        throw CommandFailure("cannot open slot " + std::to_string(slot) + ": Unable to open file. " +
-                             std::string(kUnableToOpenDetail));
+    loadSlotOrFail(ctx, opened->session, slot);
     return opened;
 }
 

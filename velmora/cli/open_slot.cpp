@@ -11,9 +11,7 @@ std::unique_ptr<Session> openSlotSession(const CommandContext& ctx, TSettings& s
     const GameFolder folder = requireGameFolder(ctx);
     const int slot = requireSlot(ctx, folder);
     auto session = std::make_unique<Session>(settings, folder.GamePath);
-    if (!session->loadSlot(slot))
-        throw CommandFailure("cannot open slot " + std::to_string(slot) + ": Unable to open file. " +
-                             std::string(kUnableToOpenDetail));
+    loadSlotOrFail(ctx, *session, slot);
     return session;
 }
 

@@ -27,6 +27,7 @@ int runPlayer(CommandContext& ctx) {
     const auto opened = openSlotSession(ctx);
     Session& session = opened->session;
     requireRecordInRange(number, session.PlayerIndex.size(), "player");
+    if (parsed.Setting) holdForWriting(session);
     if (!session.loadPlayer(number)) throw CommandFailure("cannot read player " + std::to_string(number));
     TeamNameCache teams(session.teamNames());
 
@@ -43,7 +44,7 @@ int runPlayer(CommandContext& ctx) {
     applyPlayerChanges(session, changes);
     session.PlayerChanged = true;
     if (!session.savePlayer())
-        throw CommandFailure("cannot save player " + std::to_string(number) + ": " + session.Files.lastWriteError());
+        throw CommandFailure("cannot save player " + std::to_string(number) + ": " + session.LastWriteError);
     ctx.out << "saved player " << number << " ("
             << terminalText(fullPlayerName(session.CurrentPlayer.FirstName, session.CurrentPlayer.Surname)) << ")\n";
     writeChanges(ctx.out, "", playerColumns(), playerRow(session, shown, number, teams),

@@ -166,8 +166,9 @@ struct PlayerKind {
     static Record& original(Session& s) { return s.OriginalPlayer; }
     static void apply(Session& s, const std::vector<FieldChange>& c) { applyPlayerChanges(s, c); }
     static bool settable(const std::string& field) { return isSettablePlayerField(field); }
-    static bool write(Session& s, std::int32_t n, const Record& r) {
-        return s.Files.writePlayer(s.PlayerIndex[static_cast<std::size_t>(n - 1)], r);
+    static void add(Session& s, datafile::Transaction& change, std::int32_t n, const Record& before,
+                    const Record& after) {
+        s.addPlayerBlock(change, static_cast<std::size_t>(n - 1), before.Data, after.Data);
     }
     // The record's shown value of `field`, when it is a column.
     static std::optional<std::string> shownValue(Session& s, const Record& r, std::int32_t n, TeamNameCache& teams,
@@ -192,8 +193,9 @@ struct TeamKind {
     static Record& original(Session& s) { return s.OriginalTeam; }
     static void apply(Session& s, const std::vector<FieldChange>& c) { applyTeamChanges(s, c); }
     static bool settable(const std::string& field) { return isSettableTeamField(field); }
-    static bool write(Session& s, std::int32_t n, const Record& r) {
-        return s.Files.writeTeam(s.TeamIndex[static_cast<std::size_t>(n - 1)], r);
+    static void add(Session& s, datafile::Transaction& change, std::int32_t n, const Record& before,
+                    const Record& after) {
+        s.addTeamBlock(change, static_cast<std::size_t>(n - 1), before.Data, after.Data);
     }
     static std::optional<std::string> shownValue(Session& s, const Record& r, std::int32_t n, TeamNameCache&,
                                                  const std::string& field) {
@@ -263,18 +265,18 @@ int importRecords(CommandContext& ctx, Session& session, const JsonValue& list) 
         }
         pending.push_back({no, shown, Kind::original(session), Kind::current(session)});
     }
-    // Every change is good: write each record whole; a failed write puts
-    // back the records written before it.
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        if (Kind::write(session, pending[i].Number, pending[i].Changed)) continue;
-        const std::string why = session.Files.lastWriteError();
-        std::string notRestored;
-        for (std::size_t j = 0; j < i; ++j)
-            if (!Kind::write(session, pending[j].Number, pending[j].Stored))
-                notRestored += (notRestored.empty() ? "" : ", ") + std::to_string(pending[j].Number);
-        throw CommandFailure("cannot write " + kind + " " + std::to_string(pending[i].Number) + ": " + why +
-                             (notRestored.empty() ? "; the records written before it were put back as they were"
-                                                  : "; these records could not be put back: " + notRestored));
+    // Every change is good: every record is written whole, all of them as
+    // one change of the slot, so that the import is made whole or not at
+    // all, even when the program is stopped part way.
+    if (!pending.empty()) {
+        datafile::Transaction change = session.newChange();
+        for (const auto& p : pending) Kind::add(session, change, p.Number, p.Stored, p.Changed);
+        if (!session.commitChange(change)) {
+            if (session.LastWriteConflict && session.LastConflictBlock < pending.size())
+                throw CommandFailure(kind + " " + std::to_string(pending[session.LastConflictBlock].Number) +
+                                     " was changed by another program since it was read; nothing was written");
+            throw CommandFailure("cannot write the " + kind + "s: " + session.LastWriteError);
+        }
     }
     for (const auto& p : pending) Kind::report(ctx.out, session, p, teams);
     ctx.out << pending.size() << ' ' << kind << (pending.size() == 1 ? "" : "s") << " written\n";
@@ -331,6 +333,7 @@ int runImport(CommandContext& ctx) {
     if (list.Type != JsonValue::Kind::Array)
         throw CommandFailure(args[1] + " is not a list of changes ([{\"Number\": 1, ...}]); nothing was written");
     const auto opened = openSlotSession(ctx);
+    holdForWriting(opened->session);
     if (table == "players") return importRecords<PlayerKind>(ctx, opened->session, list);
     return importRecords<TeamKind>(ctx, opened->session, list);
 }

@@ -104,13 +104,16 @@ int runRecruit(CommandContext& ctx) {
     }
     if (outcome.RolledBack) {
         if (outcome.NotRestored.empty())
-            throw CommandFailure("a write failed; the records written before it were put back as they were");
+            throw CommandFailure("a write failed" + (outcome.Problem.empty() ? "" : " (" + outcome.Problem + ")") +
+                                 "; the records written before it were put back as they were");
         std::string left;
         for (const std::string& r : outcome.NotRestored) left += (left.empty() ? "" : ", ") + r;
         throw CommandFailure("a write failed and these records could not be put back as they were: " + left);
     }
     if (failed && outcome.state(RecruitLine::Teams) != LineState::Succeeded)
-        throw CommandFailure("the recruitment was not done: a record it needs could not be read");
+        throw CommandFailure("the recruitment was not done: " +
+                             (outcome.Problem.empty() ? std::string("a record it needs could not be read")
+                                                      : outcome.Problem));
     if (failed) throw CommandFailure("the name dictionary could not be loaded; the managers' histories were not updated");
     return 0;
 }

@@ -24,6 +24,7 @@ int runTeam(CommandContext& ctx) {
     const auto opened = openSlotSession(ctx);
     Session& session = opened->session;
     requireRecordInRange(number, session.TeamIndex.size(), "team");
+    if (parsed.Setting) holdForWriting(session);
     if (!session.loadTeam(number)) throw CommandFailure("cannot read team " + std::to_string(number));
 
     if (!parsed.Setting) {
@@ -38,7 +39,7 @@ int runTeam(CommandContext& ctx) {
     applyTeamChanges(session, changes);
     session.TeamChanged = true;
     if (!session.saveTeam())
-        throw CommandFailure("cannot save team " + std::to_string(number) + ": " + session.Files.lastWriteError());
+        throw CommandFailure("cannot save team " + std::to_string(number) + ": " + session.LastWriteError);
     ctx.out << "saved team " << number << " (" << terminalText(session.CurrentTeam.TeamName) << ")\n";
     writeChanges(ctx.out, "", teamColumns(), teamRow(session, shown, number), teamRow(session, session.CurrentTeam, number));
     return 0;

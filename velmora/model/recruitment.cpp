@@ -32,9 +32,6 @@ bool readTeamNo(Session& session, std::uint16_t teamNo, TTeamRecord& team) {
     return teamNo < session.TeamIndex.size() && session.Files.readTeam(session.TeamIndex[teamNo], team);
 }
 
-bool writeTeamNo(Session& session, std::uint16_t teamNo, const TTeamRecord& team) {
-    return teamNo < session.TeamIndex.size() && session.Files.writeTeam(session.TeamIndex[teamNo], team);
-}
 
 bool readPlayerNo(Session& session, std::uint16_t playerNo, TPlayerRecord& player) {
     return playerNo < session.PlayerIndex.size() && session.Files.readPlayer(session.PlayerIndex[playerNo], player);
@@ -240,87 +237,105 @@ bool planManagerLine(Session& session, RecruitPlan& plan, std::uint16_t teamNo, 
     return true;
 }
 
-// Writes the records of a recruitment and remembers each one written, so
-// that a failure part way can put every one of them back as it was read.
+// The records of a recruitment as one change of the slot (see
+// common/transaction.hpp): every record is added, with the bytes it was
+// read with, before the first write; the writes are then made one step at
+// a time, and a failure puts back every record written before it. A
+// program stopped part way leaves a journal from which the next opening of
+// the slot puts them back.
 class RecordJournal {
 public:
-    explicit RecordJournal(Session& session) : session_(session) {}
+    explicit RecordJournal(Session& session) : session_(session), change_(session.newChange()) {}
 
-    bool write(const TeamChange& c) {
-        undo_.push_back({c.Number, nullptr, nullptr, &c});
-        return writeTeamNo(session_, c.Number, c.After);
+    void add(const TeamChange& c) {
+        keys_.emplace_back(&c, change_.blocks().size());
+        session_.addTeamBlock(change_, c.Number, c.Before.Data, c.After.Data);
     }
-    bool write(std::uint16_t playerNo, const TPlayerRecord& before, const TPlayerRecord& after) {
-        undo_.push_back({playerNo, &before, nullptr, nullptr});
-        return playerNo < session_.PlayerIndex.size() &&
-               session_.Files.writePlayer(session_.PlayerIndex[playerNo], after);
+    void add(std::uint16_t playerNo, const TPlayerRecord& before, const TPlayerRecord& after) {
+        keys_.emplace_back(&after, change_.blocks().size());
+        session_.addPlayerBlock(change_, playerNo, before.Data, after.Data);
     }
-    bool write(const HistoryChange& c) {
-        const HistoryWriteResult written =
-            writeHistoryRecord(session_.slotFile(c.Prefix), c.RecordNo, c.After);
-        // A history file that could not be opened was not touched.
-        if (written || written.wroteSome) undo_.push_back({c.RecordNo, nullptr, &c, nullptr});
-        return written.ok;
+    void add(const HistoryChange& c) {
+        keys_.emplace_back(&c, change_.blocks().size());
+        session_.addHistoryBlock(change_, c.Prefix, c.RecordNo, c.Before, c.After);
     }
 
-    // Writes back every record written or tried so far, newest first. A
-    // record is counted as put back when its write succeeds or, failing
-    // that, when it reads back as it was. Gives the records not put back.
-    std::vector<std::string> rollBack() {
-        std::vector<std::string> left;
-        for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) {
-            if (!restore(*it)) left.push_back(describe(*it));
+    // Checks every record and writes the journal; false, with nothing
+    // written, when that fails.
+    bool begin() {
+        if (!session_.filesUnmoved()) {
+            problem_ = session_.LastWriteError;
+            return false;
         }
-        undo_.clear();
-        return left;
+        return done(change_.begin());
     }
+    bool write(const void* key) {
+        for (const auto& [k, index] : keys_) {
+            if (k == key) return done(change_.write(index));
+        }
+        return false;
+    }
+    bool write(const TeamChange& c) { return write(static_cast<const void*>(&c)); }
+    bool write(const HistoryChange& c) { return write(static_cast<const void*>(&c)); }
+    // Syncs the files and removes the journal: the recruitment stands.
+    bool finish() {
+        const bool ok = done(change_.finish());
+        session_.Files.forgetReadWindows();
+        return ok;
+    }
+
+    // Puts back every record written so far. Gives what could not be put
+    // back (then the journal stays, and the next opening of the slot puts
+    // it back).
+    std::vector<std::string> rollBack() {
+        const datafile::Result back = change_.rollback();
+        session_.Files.forgetReadWindows();
+        if (back.ok()) return {};
+        return {back.problem};
+    }
+
+    [[nodiscard]] const std::string& problem() const { return problem_; }
 
 private:
-    struct Entry {
-        std::uint32_t Number;
-        const TPlayerRecord* Player;
-        const HistoryChange* History;
-        const TeamChange* Team;
-    };
-
-    bool restore(const Entry& e) {
-        if (e.Team) {
-            if (writeTeamNo(session_, e.Team->Number, e.Team->Before)) return true;
-            TTeamRecord now;
-            return readTeamNo(session_, e.Team->Number, now) && now.Data == e.Team->Before.Data;
-        }
-        if (e.Player) {
-            const auto no = static_cast<std::uint16_t>(e.Number);
-            if (no < session_.PlayerIndex.size() && session_.Files.writePlayer(session_.PlayerIndex[no], *e.Player))
-                return true;
-            TPlayerRecord now;
-            return readPlayerNo(session_, no, now) && now.Data == e.Player->Data;
-        }
-        const auto path = session_.slotFile(e.History->Prefix);
-        if (writeHistoryRecord(path, e.History->RecordNo, e.History->Before)) return true;
-        std::vector<std::uint8_t> now;
-        return readHistoryRecord(path, e.History->RecordNo, e.History->Before.size(), now) &&
-               now == e.History->Before;
-    }
-
-    std::string describe(const Entry& e) const {
-        if (e.Team) return "team " + std::to_string(e.Number + 1);
-        if (e.Player) return "player " + std::to_string(e.Number + 1);
-        return session_.slotFile(e.History->Prefix).filename().string() + " record " + std::to_string(e.Number);
+    bool done(const datafile::Result& result) {
+        if (result.ok()) return true;
+        if (problem_.empty()) problem_ = result.problem;
+        return false;
     }
 
     Session& session_;
-    std::vector<Entry> undo_;
+    datafile::Transaction change_;
+    std::vector<std::pair<const void*, std::size_t>> keys_;
+    std::string problem_;
 };
 
 // Writes the squad changes, then the player's record.
-bool writeSquads(RecordJournal& journal, const std::vector<TeamChange>& teams, std::uint16_t playerNo,
-                 const TPlayerRecord& before, const TPlayerRecord& after) {
+bool writeSquads(RecordJournal& journal, const std::vector<TeamChange>& teams, const TPlayerRecord& after) {
     for (const TeamChange& c : teams) {
         if (!journal.write(c)) return false;
     }
-    return journal.write(playerNo, before, after);
+    return journal.write(static_cast<const void*>(&after));
 }
+
+// Holds the slot's write lock for the length of a recruitment, unless the
+// caller holds it already.
+class RecruitLock {
+public:
+    explicit RecruitLock(Session& session) : session_(session), own_(!session.writeLockHeld()) {
+        if (own_) problem_ = session.holdWriteLock();
+    }
+    ~RecruitLock() {
+        if (own_) session_.releaseWriteLock();
+    }
+    RecruitLock(const RecruitLock&) = delete;
+    RecruitLock& operator=(const RecruitLock&) = delete;
+    [[nodiscard]] const std::string& problem() const { return problem_; }
+
+private:
+    Session& session_;
+    bool own_;
+    std::string problem_;
+};
 
 // Draws the processing page's lines and keeps their final states.
 class Lines {
@@ -438,7 +453,10 @@ bool moveToSquad(Session& session, std::uint16_t player, std::uint16_t oldTeam, 
     TPlayerRecord after = before;
     signPlayer(after.Data, newTeam, session.GameDate);
     RecordJournal journal(session);
-    if (writeSquads(journal, teams, player, before, after)) return true;
+    for (const TeamChange& c : teams) journal.add(c);
+    journal.add(player, before, after);
+    if (!journal.begin()) return false;
+    if (writeSquads(journal, teams, after) && journal.finish()) return true;
     (void)journal.rollBack();
     return false;
 }
@@ -512,10 +530,16 @@ RecruitOutcome recruitPlayer(Session& session, std::uint16_t player, std::uint16
     // the first write: one that cannot be read stops the recruitment at its
     // step's line with nothing written.
     lines.running(RecruitLine::Teams);
+    // Read, checked and written under the slot's write lock: no other
+    // program changes these records in between.
+    const RecruitLock lock(session);
     RecruitPlan plan;
     std::uint16_t oldTeam = 0;
     std::optional<RecruitLine> refused;
-    if (readPlayerNo(session, player, plan.PlayerBefore)) {
+    if (!lock.problem().empty()) {
+        refused = RecruitLine::Teams;
+        outcome.Problem = lock.problem();
+    } else if (readPlayerNo(session, player, plan.PlayerBefore)) {
         oldTeam = get(plan.PlayerBefore.Data, PlayerField::ClubTeam);
         plan.PlayerAfter = plan.PlayerBefore;
         signPlayer(plan.PlayerAfter.Data, team, session.GameDate);
@@ -557,28 +581,47 @@ RecruitOutcome recruitPlayer(Session& session, std::uint16_t player, std::uint16
         lines.refuse(*refused);
     } else {
         RecordJournal journal(session);
+        for (const TeamChange& c : plan.Teams) journal.add(c);
+        journal.add(player, plan.PlayerBefore, plan.PlayerAfter);
+        if (plan.PlayerHistory) journal.add(*plan.PlayerHistory);
+        if (managerStep) {
+            for (const HistoryChange& c : plan.Managers) journal.add(c);
+        }
         std::optional<RecruitLine> failed;
-        if (writeSquads(journal, plan.Teams, player, plan.PlayerBefore, plan.PlayerAfter)) {
-            lines.finish(RecruitLine::Teams, true);
+        if (!journal.begin()) {
+            // Nothing was written: a record changed since it was read, the
+            // journal could not be made.
+            outcome.Problem = journal.problem();
+            lines.refuse(RecruitLine::Teams);
         } else {
-            failed = RecruitLine::Teams;
-        }
-        if (!failed && plan.PlayerHistory) {
-            lines.running(RecruitLine::PlayerHistory);
-            if (journal.write(*plan.PlayerHistory)) lines.finish(RecruitLine::PlayerHistory, true);
-            else failed = RecruitLine::PlayerHistory;
-        }
-        if (!failed && managerStep) {
-            lines.running(RecruitLine::ManagerHistory);
-            const bool ok = std::all_of(plan.Managers.begin(), plan.Managers.end(),
-                                        [&journal](const HistoryChange& c) { return journal.write(c); });
-            if (ok) lines.finish(RecruitLine::ManagerHistory, true);
-            else failed = RecruitLine::ManagerHistory;
-        }
-        if (failed) {
-            outcome.RolledBack = true;
-            outcome.NotRestored = journal.rollBack();
-            lines.undo(*failed);
+            if (writeSquads(journal, plan.Teams, plan.PlayerAfter)) {
+                lines.finish(RecruitLine::Teams, true);
+            } else {
+                failed = RecruitLine::Teams;
+            }
+            if (!failed && plan.PlayerHistory) {
+                lines.running(RecruitLine::PlayerHistory);
+                if (journal.write(*plan.PlayerHistory)) lines.finish(RecruitLine::PlayerHistory, true);
+                else failed = RecruitLine::PlayerHistory;
+            }
+            if (!failed && managerStep) {
+                lines.running(RecruitLine::ManagerHistory);
+                const bool ok = std::all_of(plan.Managers.begin(), plan.Managers.end(),
+                                            [&journal](const HistoryChange& c) { return journal.write(c); });
+                if (ok) lines.finish(RecruitLine::ManagerHistory, true);
+                else failed = RecruitLine::ManagerHistory;
+            }
+            // The last step's syncs and the journal's removal: a failure
+            // there undoes the whole recruitment, as a failed write does.
+            if (!failed && !journal.finish()) failed = managerStep ? RecruitLine::ManagerHistory
+                                                    : plan.PlayerHistory ? RecruitLine::PlayerHistory
+                                                                         : RecruitLine::Teams;
+            if (failed) {
+                outcome.RolledBack = true;
+                outcome.Problem = journal.problem();
+                outcome.NotRestored = journal.rollBack();
+                lines.undo(*failed);
+            }
         }
     }
 

@@ -98,6 +98,10 @@ struct RecruitOutcome {
     // ("team 7", "PLHIST1.S16 record 12"); empty when all were.
     bool RolledBack = false;
     std::vector<std::string> NotRestored;
+    // Why it stopped before writing or why a write failed, when known: the
+    // slot being written by another program, a record changed by another
+    // program since it was read, a file that cannot be written.
+    std::string Problem;
     [[nodiscard]] LineState state(RecruitLine l) const { return Lines[static_cast<std::size_t>(l)]; }
 };
 

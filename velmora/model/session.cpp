@@ -20,6 +20,17 @@ std::string fill(std::string_view format, std::string_view value) {
 
 std::string loadingText(std::string_view what) { return fill(kLoadingText, what); }
 
+std::string slotJournalName(int slot) { return "VELMORA" + std::to_string(slot) + ".JNL"; }
+
+std::string recoveryText(int slot, std::size_t records) {
+    return "An interrupted change to slot " + std::to_string(slot) + " was undone: " + std::to_string(records) +
+           (records == 1 ? " record" : " records") + " put back.";
+}
+
+std::string slotBusyText(int slot) {
+    return "Slot " + std::to_string(slot) + " is being written by another program.";
+}
+
 std::string unableToOpenText() { return fill(kUnableToOpenText, kUnableToOpenDetail); }
 
 int gaugePercent(std::int64_t done, std::int64_t total) {
@@ -96,8 +107,35 @@ ProgressCallback Session::progressReceiver(LoadObserver* observer) {
     };
 }
 
+bool Session::recoverSlot(int slot) {
+    const std::string journal = slotJournalName(slot);
+    if (!datafile::journalPresent(GamePath, journal)) return true;
+    // Undone under the folder's lock, so that a change still being made by
+    // another program is not taken for an interrupted one.
+    std::string problem;
+    datafile::LockAttempt taken;
+    if (!writeLock_.held()) {
+        taken = datafile::lockForWriting(resolveInFolder(GamePath, kSlotIndexFile).string());
+        if (!taken) problem = taken.busy ? slotBusyText(slot) : taken.problem;
+    }
+    if (problem.empty()) {
+        const datafile::Recovery recovery = datafile::recover(GamePath, journal);
+        if (!recovery.ok())
+            problem = "an interrupted change to slot " + std::to_string(slot) + " could not be undone: " +
+                      recovery.problem;
+        else if (recovery.undone)
+            RecoveryNotice = recoveryText(slot, recovery.blocks);
+    }
+    if (problem.empty()) return true;
+    LoadError = problem;
+    return false;
+}
+
 bool Session::loadSlot(int slot, LoadObserver* observer) {
     CurrentSlot = slot;
+    LoadError.clear();
+    RecoveryNotice.clear();
+    if (!recoverSlot(slot)) return false;
     const ProgressCallback receiver = progressReceiver(observer);
     if (!Files.loadPlayersAndTeams(slotFile(kPlayerFilePrefix), slotFile(kTeamFilePrefix), receiver)) {
         Files.closeGameFiles();
@@ -152,6 +190,7 @@ bool Session::loadPlayer(std::int32_t number) {
     TPlayerRecord record;
     if (!Files.readPlayer(PlayerIndex[static_cast<std::size_t>(number - 1)], record)) return false;
     CurrentPlayerNo = number;
+    playerOnDisk_ = record.Data;
     CurrentPlayer = record;
     OriginalPlayer = std::move(record);
     normalisePlayer(CurrentPlayer, gameDay());
@@ -165,6 +204,7 @@ bool Session::loadTeam(std::int32_t number) {
     TTeamRecord record;
     if (!Files.readTeam(TeamIndex[static_cast<std::size_t>(number - 1)], record)) return false;
     CurrentTeamNo = number;
+    teamOnDisk_ = record.Data;
     CurrentTeam = record;
     OriginalTeam = std::move(record);
     normaliseTeam(CurrentTeam);
@@ -172,19 +212,102 @@ bool Session::loadTeam(std::int32_t number) {
     return true;
 }
 
-bool Session::savePlayer() {
+bool Session::savePlayer() { return savePlayer(true); }
+bool Session::saveTeam() { return saveTeam(true); }
+bool Session::overwritePlayer() { return savePlayer(false); }
+bool Session::overwriteTeam() { return saveTeam(false); }
+
+bool Session::savePlayer(bool checked) {
     if (CurrentPlayerNo < 1 || static_cast<std::size_t>(CurrentPlayerNo) > PlayerIndex.size()) return false;
-    if (!Files.writePlayer(PlayerIndex[static_cast<std::size_t>(CurrentPlayerNo - 1)], CurrentPlayer)) return false;
+    datafile::Transaction change = newChange();
+    addPlayerBlock(change, static_cast<std::size_t>(CurrentPlayerNo - 1),
+                   checked ? std::span<const std::uint8_t>(playerOnDisk_) : std::span<const std::uint8_t>(),
+                   CurrentPlayer.Data);
+    if (!commitChange(change)) return false;
+    playerOnDisk_ = CurrentPlayer.Data;
     PlayerChanged = false;
     return true;
 }
 
-bool Session::saveTeam() {
+bool Session::saveTeam(bool checked) {
     if (CurrentTeamNo < 1 || static_cast<std::size_t>(CurrentTeamNo) > TeamIndex.size()) return false;
-    if (!Files.writeTeam(TeamIndex[static_cast<std::size_t>(CurrentTeamNo - 1)], CurrentTeam)) return false;
+    datafile::Transaction change = newChange();
+    addTeamBlock(change, static_cast<std::size_t>(CurrentTeamNo - 1),
+                 checked ? std::span<const std::uint8_t>(teamOnDisk_) : std::span<const std::uint8_t>(),
+                 CurrentTeam.Data);
+    if (!commitChange(change)) return false;
+    teamOnDisk_ = CurrentTeam.Data;
     TeamChanged = false;
     return true;
 }
+
+datafile::Transaction Session::newChange() const { return datafile::Transaction(GamePath, slotJournalName(CurrentSlot)); }
+
+namespace {
+
+datafile::Bytes bytesOf(std::span<const std::uint8_t> bytes) { return datafile::Bytes(bytes.begin(), bytes.end()); }
+
+}  // namespace
+
+void Session::addPlayerBlock(datafile::Transaction& change, std::size_t index, std::span<const std::uint8_t> before,
+                             std::span<const std::uint8_t> after) const {
+    change.add(slotFile(kPlayerFilePrefix).filename().string(),
+               static_cast<std::uint64_t>(PlayerIndex.at(index).DataStart), bytesOf(before), bytesOf(after));
+}
+
+void Session::addTeamBlock(datafile::Transaction& change, std::size_t index, std::span<const std::uint8_t> before,
+                           std::span<const std::uint8_t> after) const {
+    change.add(slotFile(kTeamFilePrefix).filename().string(),
+               static_cast<std::uint64_t>(TeamIndex.at(index).DataStart), bytesOf(before), bytesOf(after));
+}
+
+void Session::addHistoryBlock(datafile::Transaction& change, std::string_view prefix, std::uint64_t recordNo,
+                              std::span<const std::uint8_t> before, std::span<const std::uint8_t> after) const {
+    change.add(slotFile(prefix).filename().string(), recordNo * after.size(), bytesOf(before), bytesOf(after));
+}
+
+bool Session::filesUnmoved() {
+    for (const std::string_view prefix : {kPlayerFilePrefix, kTeamFilePrefix}) {
+        const std::filesystem::path path = slotFile(prefix);
+        const bool at = prefix == kPlayerFilePrefix ? Files.playerFileIsAt(path) : Files.teamFileIsAt(path);
+        if (!at) {
+            LastWriteError = path.filename().string() + " was removed or replaced since it was opened; nothing was written";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Session::commitChange(datafile::Transaction& change) {
+    LastWriteError.clear();
+    LastWriteConflict = false;
+    if (!filesUnmoved()) return false;
+    datafile::LockAttempt taken;
+    if (!writeLock_.held()) {
+        taken = datafile::lockForWriting(resolveInFolder(GamePath, kSlotIndexFile).string());
+        if (!taken) {
+            LastWriteError = (taken.busy ? slotBusyText(CurrentSlot) : taken.problem) + " Nothing was written.";
+            return false;
+        }
+    }
+    const datafile::Result result = change.commit();
+    Files.forgetReadWindows();
+    if (result.ok()) return true;
+    LastWriteConflict = result.outcome == datafile::Outcome::Conflict;
+    LastConflictBlock = result.conflict;
+    LastWriteError = result.problem;
+    return false;
+}
+
+std::string Session::holdWriteLock() {
+    if (writeLock_.held()) return {};
+    datafile::LockAttempt taken = datafile::lockForWriting(resolveInFolder(GamePath, kSlotIndexFile).string());
+    if (!taken) return taken.busy ? slotBusyText(CurrentSlot) : taken.problem;
+    writeLock_ = std::move(taken.lock);
+    return {};
+}
+
+void Session::releaseWriteLock() { writeLock_.release(); }
 
 TeamNameLookup Session::teamNames() {
     return [this](std::uint16_t teamNo) -> std::optional<std::string> {

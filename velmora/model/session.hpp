@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/transaction.hpp"
 #include "model/game_folder.hpp"
 #include "model/player_model.hpp"
 #include "model/settings.hpp"
@@ -32,6 +33,14 @@ inline constexpr std::string_view kUnableToOpenDetail =
     "Be sure CM2 is not currently running or no other applications was accessing the save game files.";
 inline constexpr std::string_view kDataChangedTitle = "Data Changed";
 inline constexpr std::string_view kDataChangedText = "Current data has been changed.\rSave all changes?";
+
+// The journal of an unfinished change to slot n, in the game folder beside
+// the slot's files ("VELMORA1.JNL"); the game reads no file of that name.
+[[nodiscard]] std::string slotJournalName(int slot);
+// "An interrupted change to slot 1 was undone: 3 records put back."
+[[nodiscard]] std::string recoveryText(int slot, std::size_t records);
+// "Slot 1 is being written by another program."
+[[nodiscard]] std::string slotBusyText(int slot);
 
 // "Loading Player Data File..." and the like.
 [[nodiscard]] std::string loadingText(std::string_view what);
@@ -59,6 +68,8 @@ public:
     virtual void busy(bool /*busy*/) {}
     // An error box (error icon, OK button); "\r" breaks the line.
     virtual void errorBox(std::string_view /*title*/, std::string_view /*text*/) {}
+    // A notice (information icon, OK button): an interrupted change undone.
+    virtual void noticeBox(std::string_view /*title*/, std::string_view /*text*/) {}
 };
 
 // The answer to "Data Changed" (save the unsaved changes first?): true for
@@ -166,9 +177,50 @@ public:
     [[nodiscard]] bool loadTeam(std::int32_t number);
     // Writes CurrentPlayer's data block at its place; on success clears
     // PlayerChanged. On failure the flag stays set so the user can retry,
-    // and Files.lastWriteError() says why and what the file holds now.
+    // and LastWriteError says why (nothing was written). When the file no
+    // longer holds the record as it was shown, another program changed it:
+    // nothing is written and LastWriteConflict is set.
     [[nodiscard]] bool savePlayer();
     [[nodiscard]] bool saveTeam();
+    // The same, writing over whatever the file holds now (the answer
+    // "Overwrite" to a conflict).
+    [[nodiscard]] bool overwritePlayer();
+    [[nodiscard]] bool overwriteTeam();
+
+    // --- changes of the slot's files ----------------------------------------
+    // Every write to the slot is one change (common/transaction.hpp): made
+    // whole or not at all, under the game folder's write lock, each block
+    // checked against the bytes the caller expects to find.
+    [[nodiscard]] datafile::Transaction newChange() const;
+    // Adds the data block of player (team) `index` (0-based), expecting
+    // `before` there (empty: anything).
+    void addPlayerBlock(datafile::Transaction& change, std::size_t index, std::span<const std::uint8_t> before,
+                        std::span<const std::uint8_t> after) const;
+    void addTeamBlock(datafile::Transaction& change, std::size_t index, std::span<const std::uint8_t> before,
+                      std::span<const std::uint8_t> after) const;
+    // Adds record `recordNo` of a history file of the slot.
+    void addHistoryBlock(datafile::Transaction& change, std::string_view prefix, std::uint64_t recordNo,
+                         std::span<const std::uint8_t> before, std::span<const std::uint8_t> after) const;
+    // Checks that the player and team files are still the files the slot
+    // was opened from; false, with LastWriteError set, when not.
+    [[nodiscard]] bool filesUnmoved();
+    // Makes the change (taking the write lock for it when it is not held).
+    // False with LastWriteError (and LastWriteConflict) set when it was not
+    // made; the files then hold what they held before.
+    [[nodiscard]] bool commitChange(datafile::Transaction& change);
+    // Takes the game folder's write lock and keeps it until
+    // releaseWriteLock: a command line's read, change and write of a record
+    // happen inside it, so two programs never undo each other's changes.
+    // Empty, or why it could not be taken.
+    [[nodiscard]] std::string holdWriteLock();
+    void releaseWriteLock();
+    [[nodiscard]] bool writeLockHeld() const { return writeLock_.held(); }
+
+    std::string LastWriteError;     // why the last write was refused or failed
+    bool LastWriteConflict = false; // it was refused: another program had changed the record
+    std::size_t LastConflictBlock = 0;  // with LastWriteConflict: the change's block found changed
+    std::string RecoveryNotice;     // set by loadSlot when it undid an interrupted change
+    std::string LoadError;          // why the last loadSlot failed, when it knows
 
     // The short name of team `teamNo` (0-based) for the labels of the
     // player editor; nothing when it is outside the index or unreadable.
@@ -209,7 +261,18 @@ public:
     [[nodiscard]] SettingsResult saveRunState(SettingsStore& store);
 
 private:
+    bool savePlayer(bool checked);
+    bool saveTeam(bool checked);
+    // Undoes an interrupted change of the slot; false (LoadError set) when
+    // one is there and cannot be undone.
+    bool recoverSlot(int slot);
+
     std::int64_t loadTotal_ = 1;
+    datafile::WriteLock writeLock_;
+    // The data blocks of the shown player and team as the files hold them,
+    // as far as this program knows: what a save expects to find.
+    PlayerData playerOnDisk_{};
+    TeamData teamOnDisk_{};
 };
 
 }  // namespace velmora

@@ -134,6 +134,9 @@ public:
         return windowed ? readBlockWindowed(offset, into, n) : readBlock(offset, into, n);
     }
 
+    [[nodiscard]] bool isAt(const std::filesystem::path& path) const { return handle_.isAt(path); }
+    void forgetWindow() { windowLength_ = 0; }
+
     // Replaces the data block at `offset` with `from`. The write goes only
     // to the file still found under the name it was opened by: one removed
     // or replaced since would take the change where the game never reads
@@ -386,6 +389,15 @@ bool GameFiles::writeTeam(const TRecordLocator& locator, const TTeamRecord& reco
     lastWriteError_ = teams_ ? teams_->writeBlock(locator.DataStart, record.Data.data(), record.Data.size())
                              : "the team file is not open; nothing was written";
     return lastWriteError_.empty();
+}
+
+bool GameFiles::playerFileIsAt(const std::filesystem::path& path) const { return players_ && players_->isAt(path); }
+bool GameFiles::teamFileIsAt(const std::filesystem::path& path) const { return teams_ && teams_->isAt(path); }
+
+void GameFiles::forgetReadWindows() {
+    for (RecordFile* file : {players_.get(), teams_.get(), names_.get()}) {
+        if (file) file->forgetWindow();
+    }
 }
 
 void GameFiles::closeGameFiles() {

@@ -199,6 +199,13 @@ public:
     // now; empty when it succeeded.
     [[nodiscard]] const std::string& lastWriteError() const { return lastWriteError_; }
 
+    // True while `path` names the very player (team) file that is open.
+    [[nodiscard]] bool playerFileIsAt(const std::filesystem::path& path) const;
+    [[nodiscard]] bool teamFileIsAt(const std::filesystem::path& path) const;
+    // Empties the read windows, after the files were written through
+    // another opening of them (a change, see common/transaction.hpp).
+    void forgetReadWindows();
+
     void closeGameFiles();
     void closeNameFile();
 

@@ -463,25 +463,6 @@ TEST(Recruitment, ARecordThatCannotBeReadStopsItWithNothingWritten) {
     }
 }
 
-// Moves a file aside and puts a folder in its place, so that opening it for
-// writing fails; put back when destroyed.
-class FolderInPlace {
-public:
-    explicit FolderInPlace(std::filesystem::path file) : file_(std::move(file)), aside_(file_.string() + ".aside") {
-        std::filesystem::rename(file_, aside_);
-        std::filesystem::create_directory(file_);
-    }
-    ~FolderInPlace() {
-        std::filesystem::remove(file_);
-        std::filesystem::rename(aside_, file_);
-    }
-    FolderInPlace(const FolderInPlace&) = delete;
-    FolderInPlace& operator=(const FolderInPlace&) = delete;
-
-private:
-    std::filesystem::path file_, aside_;
-};
-
 // Runs `action` when the observer sees `event` ("5 running" ...).
 class FaultAt : public EventLog {
 public:
@@ -498,6 +479,10 @@ private:
 
 TEST(Recruitment, AWriteThatFailsPartWayPutsBackEveryRecordWrittenBeforeIt) {
     using LS = LineState;
+    // How the slot is left: nothing written at all, every record written put
+    // back, or a record that could not be put back, which the next opening
+    // of the slot puts back from the journal.
+    enum class Left { NothingWritten, PutBack, UndoneOnOpening };
     const struct {
         const char* name;
         // When the fault starts ("3 running" ...), and what it does; it lasts
@@ -505,26 +490,19 @@ TEST(Recruitment, AWriteThatFailsPartWayPutsBackEveryRecordWrittenBeforeIt) {
         const char* at;
         std::function<std::shared_ptr<void>(World&)> fault;
         std::array<LineState, kRecruitLineCount> lines;
-        std::vector<std::string> notRestored;
+        Left left;
     } cases[] = {
-        {"the new team's write fails part way, after the old club was written", "3 running",
+        {"the journal cannot be written before the first write", "3 running",
          [](World& w) {
              return std::make_shared<testsupport::WriteLimit>(w.teamBlock(kNew).first + 100);
          },
-         {LS::Succeeded, LS::Disabled, LS::Failed, LS::Disabled, LS::Disabled}, {}},
-        {"the player history file cannot be opened", "4 running",
-         [](World& w) { return std::make_shared<FolderInPlace>(w.slot.file(kPlayerHistoryFilePrefix)); },
-         {LS::Succeeded, LS::Disabled, LS::Failed, LS::Failed, LS::Disabled}, {}},
+         {LS::Succeeded, LS::Disabled, LS::Failed, LS::Disabled, LS::Disabled}, Left::NothingWritten},
         {"the second manager's record is written part way", "5 running",
          [](World&) { return std::make_shared<testsupport::WriteLimit>(kManagerHistoryRecordSize + 10); },
-         {LS::Succeeded, LS::Disabled, LS::Failed, LS::Failed, LS::Failed}, {}},
-        {"a record that cannot be written back is named", "5 running",
-         [](World& w) {
-             auto ph = std::make_shared<FolderInPlace>(w.slot.file(kPlayerHistoryFilePrefix));
-             auto mh = std::make_shared<FolderInPlace>(w.slot.file(kManagerHistoryFilePrefix));
-             return std::shared_ptr<void>(std::make_shared<std::pair<decltype(ph), decltype(mh)>>(ph, mh));
-         },
-         {LS::Succeeded, LS::Disabled, LS::Failed, LS::Failed, LS::Failed}, {"PLHIST1.S16 record 0"}},
+         {LS::Succeeded, LS::Disabled, LS::Failed, LS::Failed, LS::Failed}, Left::PutBack},
+        {"a write fails and so does putting the records back", "5 running",
+         [](World&) { return std::make_shared<testsupport::WriteLimit>(1); },
+         {LS::Succeeded, LS::Disabled, LS::Failed, LS::Failed, LS::Failed}, Left::UndoneOnOpening},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -542,19 +520,23 @@ TEST(Recruitment, AWriteThatFailsPartWayPutsBackEveryRecordWrittenBeforeIt) {
         fault.reset();
 
         EXPECT_TRUE(out.Ran);
-        EXPECT_TRUE(out.RolledBack);
+        EXPECT_EQ(out.RolledBack, c.left != Left::NothingWritten);
+        EXPECT_FALSE(out.Problem.empty());
         EXPECT_EQ(out.Lines, c.lines);
-        EXPECT_EQ(out.NotRestored, c.notRestored);
+        EXPECT_EQ(out.NotRestored.empty(), c.left != Left::UndoneOnOpening);
         EXPECT_EQ(observer.events.back(), "done");
+        if (c.left == Left::UndoneOnOpening) {
+            ASSERT_TRUE(std::filesystem::exists(w.slot.dir / slotJournalName(1)));
+            w.slot.open();
+            EXPECT_EQ(w.slot.session->RecoveryNotice.rfind("An interrupted change to slot 1 was undone: ", 0), 0u)
+                << w.slot.session->RecoveryNotice;
+        }
         // The player is in exactly one squad, his old club's.
         EXPECT_EQ(get(w.readPlayerBack(kRecruit).Data, PlayerField::ClubTeam), kOld);
         EXPECT_EQ(squadEntries(w.readTeamBack(kOld)), (std::vector<std::uint16_t>{1, kRecruit, 2, 3}));
         EXPECT_EQ(squadEntries(w.readTeamBack(kNew)), (std::vector<std::uint16_t>{4, 5}));
-        for (std::size_t f = 0; f < World::kAllFiles.size(); ++f) {
-            if (c.notRestored.empty() || f != World::PH) {
-                EXPECT_TRUE(w.changedRanges(f).empty()) << f;
-            }
-        }
+        for (std::size_t f = 0; f < World::kAllFiles.size(); ++f) EXPECT_TRUE(w.changedRanges(f).empty()) << f;
+        EXPECT_FALSE(std::filesystem::exists(w.slot.dir / slotJournalName(1)));
     }
 }
 

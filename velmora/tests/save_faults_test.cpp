@@ -87,12 +87,12 @@ TEST_F(SaveFaults, AWriteCutShortLeavesTheFileAsItWasAndCanBeTriedAgain) {
             EXPECT_FALSE(e.Change(session));
         }
         EXPECT_EQ(readFile(slot.file(e.Prefix)), before);
-        EXPECT_EQ(session.Files.lastWriteError(), "cannot write " + slot.file(e.Prefix).filename().string() +
+        EXPECT_EQ(session.LastWriteError, "cannot write " + slot.file(e.Prefix).filename().string() +
                                                       " (File too large); the file was left as it was");
         EXPECT_TRUE(e.Changed(session));  // the change waits to be saved again
 
         ASSERT_TRUE(e.Change(session));
-        EXPECT_EQ(session.Files.lastWriteError(), "");
+        EXPECT_EQ(session.LastWriteError, "");
         const auto changed = differences(before, readFile(slot.file(e.Prefix)));
         ASSERT_FALSE(changed.empty());
         EXPECT_GE(changed.front(), static_cast<std::size_t>(start));
@@ -115,7 +115,7 @@ TEST_F(SaveFaults, ASaveGoesOnlyToTheFileTheSlotOpened) {
                 std::filesystem::remove(path);
             }
             EXPECT_FALSE(e.Change(*slot.session));
-            EXPECT_EQ(slot.session->Files.lastWriteError(),
+            EXPECT_EQ(slot.session->LastWriteError,
                       path.filename().string() + " was removed or replaced since it was opened; nothing was written");
             EXPECT_TRUE(e.Changed(*slot.session));
             if (replaced) EXPECT_EQ(readFile(path), before);
@@ -161,9 +161,10 @@ TEST_F(SaveFaults, HistoryWritesCutShortLeaveTheFileAsItWas) {
     }
 }
 
-// On a full disk nothing needs new space: every save and history write goes
-// in place and succeeds.
-TEST(SaveOnAFullDisk, WritesInPlaceStillSucceed) {
+// On a full disk a save cannot make its journal, without which a stop part
+// way could leave the record half written: it is refused with nothing
+// written, and the change waits to be saved once there is room.
+TEST(SaveOnAFullDisk, ASaveIsRefusedWithNothingWrittenAndCanBeTriedAgain) {
     const auto disk = testsupport::SmallDisk::mount(1024 * 1024);
     if (!disk) GTEST_SKIP() << "mounting a small tmpfs needs root";
     SlotFixture made;
@@ -179,11 +180,19 @@ TEST(SaveOnAFullDisk, WritesInPlaceStillSucceed) {
     ASSERT_TRUE(session.loadSlot(1));
     for (const Editor& e : kEditors) {
         SCOPED_TRACE(e.Name);
-        EXPECT_TRUE(e.Change(session)) << session.Files.lastWriteError();
+        const Bytes before = readFile(slotFileName(folder, e.Prefix, 1));
+        EXPECT_FALSE(e.Change(session));
+        EXPECT_NE(session.LastWriteError.find("journal"), std::string::npos) << session.LastWriteError;
+        EXPECT_TRUE(e.Changed(session));
+        EXPECT_EQ(readFile(slotFileName(folder, e.Prefix, 1)), before);
+        EXPECT_FALSE(std::filesystem::exists(disk->path() / slotJournalName(1)));
+    }
+    std::filesystem::remove(disk->path() / "FILLER");
+    for (const Editor& e : kEditors) {
+        SCOPED_TRACE(e.Name);
+        EXPECT_TRUE(e.Change(session)) << session.LastWriteError;
         EXPECT_FALSE(e.Changed(session));
     }
-    EXPECT_TRUE(writePlayerHistory(slotFileName(folder, kPlayerHistoryFilePrefix, 1), 2, {1, 2, 1}, {1, 3, 0}));
-    EXPECT_TRUE(writeManagerHistory(slotFileName(folder, kManagerHistoryFilePrefix, 1), 1, {2, kManagerSignedPlayer}));
 }
 
 }  // namespace

@@ -572,7 +572,7 @@ void TPlayerPage::bnPlayerUpdateClick() {
     // The changes stay on screen and UPDATE stays enabled for another try.
     showMessage_(QMessageBox::Critical, QStringLiteral("Update"),
                  QStringLiteral("The player could not be written.\n") +
-                     fromStd(session_.Files.lastWriteError()));
+                     fromStd(session_.LastWriteError));
 }
 
 void TPlayerPage::bnPlayerSearchClick() {

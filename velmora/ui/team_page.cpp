@@ -396,7 +396,7 @@ void TTeamPage::bnTeamUpdateClick() {
     }
     // The changes stay on screen and UPDATE stays enabled, so the user can retry.
     showFailure_(QStringLiteral("Save Team"),
-                 QStringLiteral("The team could not be saved.\n") + fromStd(session_.Files.lastWriteError()));
+                 QStringLiteral("The team could not be saved.\n") + fromStd(session_.LastWriteError));
 }
 
 void TTeamPage::bnTeamSearchClick() {
