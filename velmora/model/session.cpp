@@ -27,6 +27,12 @@ std::string recoveryText(int slot, std::size_t records) {
            (records == 1 ? " record" : " records") + " put back.";
 }
 
+std::string changedElsewhereText(std::string_view name) {
+    return std::string(name) + " was changed by another program since it was shown.";
+}
+
+std::string saveChangesText(std::string_view name) { return "Save changes to " + std::string(name) + "?"; }
+
 std::string slotBusyText(int slot) {
     return "Slot " + std::to_string(slot) + " is being written by another program.";
 }
@@ -138,6 +144,7 @@ bool Session::loadSlot(int slot, LoadObserver* observer) {
     if (!recoverSlot(slot)) return false;
     const ProgressCallback receiver = progressReceiver(observer);
     if (!Files.loadPlayersAndTeams(slotFile(kPlayerFilePrefix), slotFile(kTeamFilePrefix), receiver)) {
+        LoadError = Files.lastOpenError();
         Files.closeGameFiles();
         return false;
     }
@@ -156,6 +163,8 @@ bool Session::openSlot(int slot, LoadObserver& observer) {
     observer.busy(true);
     CurrentSlot = std::clamp(slot, 1, kSlotButtonCount);
     bool ok = loadSlot(CurrentSlot, &observer);
+    // An interrupted change undone is said even when the opening then fails.
+    if (!RecoveryNotice.empty()) observer.noticeBox(kOpenFileTitle, RecoveryNotice);
     if (ok) {
         Settings.DefaultGame = CurrentSlot;
         AgeHint = gameDateText(GameDate);
@@ -180,7 +189,8 @@ bool Session::openSlot(int slot, LoadObserver& observer) {
         }
         if (!ok) Files.closeGameFiles();
     }
-    if (!ok) observer.errorBox(kOpenFileTitle, unableToOpenText());
+    // The system's reason, when known, on a line of its own.
+    if (!ok) observer.errorBox(kOpenFileTitle, unableToOpenText() + (LoadError.empty() ? "" : "\r" + LoadError));
     observer.busy(false);
     return ok;
 }
@@ -278,9 +288,17 @@ bool Session::filesUnmoved() {
     return true;
 }
 
+std::string Session::readOnlyText() const {
+    return "slot " + std::to_string(CurrentSlot) + " is open read-only (" + readOnlyReason() + ")";
+}
+
 bool Session::commitChange(datafile::Transaction& change) {
     LastWriteError.clear();
     LastWriteConflict = false;
+    if (!readOnlyReason().empty()) {
+        LastWriteError = readOnlyText() + "; nothing was written";
+        return false;
+    }
     if (!filesUnmoved()) return false;
     datafile::LockAttempt taken;
     if (!writeLock_.held()) {
@@ -301,6 +319,7 @@ bool Session::commitChange(datafile::Transaction& change) {
 
 std::string Session::holdWriteLock() {
     if (writeLock_.held()) return {};
+    if (!readOnlyReason().empty()) return readOnlyText() + ".";
     datafile::LockAttempt taken = datafile::lockForWriting(resolveInFolder(GamePath, kSlotIndexFile).string());
     if (!taken) return taken.busy ? slotBusyText(CurrentSlot) : taken.problem;
     writeLock_ = std::move(taken.lock);

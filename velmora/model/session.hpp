@@ -39,6 +39,10 @@ inline constexpr std::string_view kDataChangedText = "Current data has been chan
 [[nodiscard]] std::string slotJournalName(int slot);
 // "An interrupted change to slot 1 was undone: 3 records put back."
 [[nodiscard]] std::string recoveryText(int slot, std::size_t records);
+// "<name> was changed by another program since it was shown."
+[[nodiscard]] std::string changedElsewhereText(std::string_view name);
+// "Save changes to <name>?"
+[[nodiscard]] std::string saveChangesText(std::string_view name);
 // "Slot 1 is being written by another program."
 [[nodiscard]] std::string slotBusyText(int slot);
 
@@ -216,11 +220,17 @@ public:
     void releaseWriteLock();
     [[nodiscard]] bool writeLockHeld() const { return writeLock_.held(); }
 
+    // Why the open slot cannot be written (its files were opened for
+    // reading only), or empty. Every write is then refused with it.
+    [[nodiscard]] const std::string& readOnlyReason() const { return Files.readOnlyReason(); }
+    // "slot 1 is open read-only (cannot open PLDATA1.S16: Read-only file system)"
+    [[nodiscard]] std::string readOnlyText() const;
+
     std::string LastWriteError;     // why the last write was refused or failed
     bool LastWriteConflict = false; // it was refused: another program had changed the record
     std::size_t LastConflictBlock = 0;  // with LastWriteConflict: the change's block found changed
     std::string RecoveryNotice;     // set by loadSlot when it undid an interrupted change
-    std::string LoadError;          // why the last loadSlot failed, when it knows
+    std::string LoadError;          // why the last loadSlot failed, when it knows (the system's reason)
 
     // The short name of team `teamNo` (0-based) for the labels of the
     // player editor; nothing when it is outside the index or unreadable.

@@ -20,8 +20,17 @@ constexpr std::size_t kWindowSize = 64 * 1024;
 
 // Opens an existing record or transfer file for reading and writing (see
 // DataFile: no lock is taken, and only a regular file is opened).
-DataFile openShared(const std::filesystem::path& path) {
-    return DataFile::open(path, DataFile::Access::ReadWrite);
+// Opens a file of the slot for reading and writing, or, when the system
+// refuses writing (read-only media, another user's files), for reading
+// only: `readOnly` then gets why it cannot be written. `why` gets why it
+// cannot be opened at all.
+DataFile openShared(const std::filesystem::path& path, std::string* readOnly = nullptr, std::string* why = nullptr) {
+    std::string refused;
+    DataFile f = DataFile::open(path, DataFile::Access::ReadWrite, &refused);
+    if (f.isOpen()) return f;
+    f = DataFile::open(path, DataFile::Access::Read, why);
+    if (f.isOpen() && readOnly != nullptr) *readOnly = refused;
+    return f;
 }
 
 void report(const ProgressCallback& progress, ProgressPayload payload, std::int64_t value, ProgressCode code) {
@@ -35,9 +44,10 @@ void report(const ProgressCallback& progress, ProgressPayload payload, std::int6
 class RecordFile {
 public:
     static std::unique_ptr<RecordFile> open(const std::filesystem::path& path, std::size_t countSize,
-                                            std::int64_t firstRecord) {
-        DataFile f = openShared(path);
+                                            std::int64_t firstRecord, std::string& readOnly, std::string& why) {
+        DataFile f = openShared(path, &readOnly, &why);
         if (!f.isOpen()) return nullptr;
+        why = "cannot read " + path.filename().string();
         std::array<std::uint8_t, 4> header{};
         if (!f.readExactly(0, std::span(header).first(countSize))) return nullptr;
         const auto size = f.size();
@@ -251,20 +261,28 @@ GameFiles::GameFiles(GameFiles&&) noexcept = default;
 GameFiles& GameFiles::operator=(GameFiles&&) noexcept = default;
 
 std::optional<std::uint32_t> GameFiles::openPlayerFile(const std::filesystem::path& path) {
-    players_ = RecordFile::open(path, 2, kPlayerFirstRecord);
+    std::string readOnly;
+    players_ = RecordFile::open(path, 2, kPlayerFirstRecord, readOnly, lastOpenError_);
     if (!players_) return std::nullopt;
+    lastOpenError_.clear();
+    if (readOnlyReason_.empty()) readOnlyReason_ = readOnly;
     return players_->count();
 }
 
 std::optional<std::uint32_t> GameFiles::openTeamFile(const std::filesystem::path& path) {
-    teams_ = RecordFile::open(path, 2, kTeamFirstRecord);
+    std::string readOnly;
+    teams_ = RecordFile::open(path, 2, kTeamFirstRecord, readOnly, lastOpenError_);
     if (!teams_) return std::nullopt;
+    lastOpenError_.clear();
+    if (readOnlyReason_.empty()) readOnlyReason_ = readOnly;
     return teams_->count();
 }
 
 std::optional<std::uint32_t> GameFiles::openNameFile(const std::filesystem::path& path) {
-    names_ = RecordFile::open(path, 4, kNameFirstRecord);
+    std::string readOnly;
+    names_ = RecordFile::open(path, 4, kNameFirstRecord, readOnly, lastOpenError_);
     if (!names_) return std::nullopt;
+    lastOpenError_.clear();
     return names_->count();
 }
 
@@ -403,6 +421,7 @@ void GameFiles::forgetReadWindows() {
 void GameFiles::closeGameFiles() {
     players_.reset();
     teams_.reset();
+    readOnlyReason_.clear();
 }
 
 void GameFiles::closeNameFile() { names_.reset(); }
@@ -475,7 +494,8 @@ TTransferEntry decodeTransferRecord(const std::uint8_t* record) {
 }
 
 bool loadTransfers(const std::filesystem::path& path, const ProgressCallback& progress) {
-    const DataFile f = openShared(path);
+    std::string readOnly;
+    const DataFile f = openShared(path, &readOnly);
     if (!f.isOpen()) return false;
     std::array<std::uint8_t, 2> word{};
     if (!f.readExactly(kTransferCountOffset, word)) return false;

@@ -158,7 +158,8 @@ public:
     GameFiles& operator=(const GameFiles&) = delete;
 
     // Opens a record file and reads its header count; an empty path, a file
-    // that cannot be opened for reading and writing, or a short count fails.
+    // that cannot be opened for reading, or a short count fails. A file that
+    // can be read but not written is opened for reading (readOnlyReason).
     // A file of the same kind that was open is closed first.
     [[nodiscard]] std::optional<std::uint32_t> openPlayerFile(const std::filesystem::path& path);
     [[nodiscard]] std::optional<std::uint32_t> openTeamFile(const std::filesystem::path& path);
@@ -199,6 +200,14 @@ public:
     // now; empty when it succeeded.
     [[nodiscard]] const std::string& lastWriteError() const { return lastWriteError_; }
 
+    // Why the open player or team file cannot be written (it was opened for
+    // reading only: read-only media, another user's files), or empty when
+    // both can be. Cleared by closeGameFiles.
+    [[nodiscard]] const std::string& readOnlyReason() const { return readOnlyReason_; }
+    // Why the last open...File failed ("cannot open PLDATA1.S16: No such
+    // file or directory"), or empty.
+    [[nodiscard]] const std::string& lastOpenError() const { return lastOpenError_; }
+
     // True while `path` names the very player (team) file that is open.
     [[nodiscard]] bool playerFileIsAt(const std::filesystem::path& path) const;
     [[nodiscard]] bool teamFileIsAt(const std::filesystem::path& path) const;
@@ -233,6 +242,8 @@ private:
     std::unique_ptr<RecordFile> teams_;
     std::unique_ptr<RecordFile> names_;
     std::string lastWriteError_;
+    std::string readOnlyReason_;
+    std::string lastOpenError_;
 };
 
 // Reads the transfer file: reports 104 with TransferCount, 105 per transfer

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "crash_harness.hpp"
+#include "folder_snapshot.hpp"
 #include "model/demo_folder.hpp"
 #include "model/player_model.hpp"
 #include "model/recruitment.hpp"
@@ -24,35 +25,10 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using Snapshot = std::map<std::string, testsupport::Bytes>;
-
-// Every file of a folder by name.
-Snapshot snapshot(const fs::path& folder) {
-    Snapshot files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = testsupport::readFile(entry.path());
-    return files;
-}
-
-void putBack(const fs::path& folder, const Snapshot& files) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (!files.contains(entry.path().filename().string())) fs::remove(entry.path());
-    }
-    for (const auto& [name, bytes] : files) testsupport::writeFile(folder / name, bytes);
-}
-
-// The names of the files that differ between two snapshots.
-std::string differing(const Snapshot& a, const Snapshot& b) {
-    std::string names;
-    for (const auto& [name, bytes] : a) {
-        const auto other = b.find(name);
-        if (other == b.end() || other->second != bytes) names += name + " ";
-    }
-    for (const auto& [name, bytes] : b) {
-        if (!a.contains(name)) names += name + " ";
-    }
-    return names;
-}
+using testing_folder::differing;
+using testing_folder::putBack;
+using testing_folder::snapshot;
+using testing_folder::Snapshot;
 
 class CrashTrials : public ::testing::Test {
 protected:

@@ -106,9 +106,12 @@ TEST_F(SessionTest, LoadingASlotDependsOnItsFilesAndTheBiddingWarning) {
         } else {
             ASSERT_EQ(drawing.boxes.size(), 1u);
             EXPECT_EQ(drawing.boxes[0].first, "Open File");
+            // The system's reason, when the file could not be opened, on a line of its own.
+            const std::string reason =
+                std::string(c.removed) == "TMDATA1.S16" ? "\rcannot open TMDATA1.S16: No such file or directory" : "";
             EXPECT_EQ(drawing.boxes[0].second,
                       "Unable to open file.\rBe sure CM2 is not currently running or no other applications was "
-                      "accessing the save game files.");
+                      "accessing the save game files." + reason);
             EXPECT_EQ(session.Page, EditorPage::Open);
             EXPECT_EQ(session.CurrentPlayerNo, -1);
         }

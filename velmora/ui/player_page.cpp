@@ -76,6 +76,9 @@ TPlayerPage::TPlayerPage(Session& session, QWidget* page, TExtLabel* header, QTa
         return QMessageBox::question(page, fromStd(kDataChangedTitle), messageText(kDataChangedText),
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
+    conflictAsk_ = [page](const QString& title, const QString& text) {
+        return askConflictInBox(page->window(), title, text);
+    };
     buildFrame(page);
     buildProfile(panels_[0]);
     buildSkill(panels_[1]);
@@ -529,7 +532,10 @@ void TPlayerPage::showNavigation() {
 }
 
 void TPlayerPage::markChanged() {
-    bnPlayerUpdate->setEnabled(session_.PlayerChanged);
+    // A slot open read-only keeps UPDATE disabled, with the reason as its hint.
+    const std::string& readOnly = session_.readOnlyReason();
+    bnPlayerUpdate->setEnabled(session_.PlayerChanged && readOnly.empty());
+    bnPlayerUpdate->setToolTip(readOnly.empty() ? QString() : fromStd(session_.readOnlyText()));
     emit changedShown(session_.PlayerChanged);
 }
 
@@ -568,6 +574,29 @@ void TPlayerPage::bnPlayerUpdateClick() {
     if (session_.savePlayer()) {
         markChanged();
         return;
+    }
+    // Another program changed the player since he was shown: the user
+    // chooses whose record stands.
+    if (session_.LastWriteConflict && conflictAsk_) {
+        const TPlayerRecord& p = session_.CurrentPlayer;
+        const QString text =
+            fromStd(changedElsewhereText("%1")).arg(fromRecordText(fullPlayerName(p.FirstName, p.Surname)));
+        switch (conflictAsk_(QStringLiteral("Update"), text)) {
+            case ConflictAnswer::Cancel: return;
+            case ConflictAnswer::Reload:
+                if (session_.loadPlayer(session_.CurrentPlayerNo)) {
+                    showPlayer();
+                    if (showPage_) showPage_(5);  // the headers follow the record read
+                    return;
+                }
+                break;
+            case ConflictAnswer::Overwrite:
+                if (session_.overwritePlayer()) {
+                    markChanged();
+                    return;
+                }
+                break;
+        }
     }
     // The changes stay on screen and UPDATE stays enabled for another try.
     showMessage_(QMessageBox::Critical, QStringLiteral("Update"),

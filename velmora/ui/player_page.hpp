@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "model/session.hpp"
+#include "ui/write_questions.hpp"
 #include "ui/value_cell_label.hpp"
 
 class QProgressBar;
@@ -58,6 +59,13 @@ public:
     void setTeamShower(TeamShower shower) { showTeam_ = std::move(shower); }
     // The "Data Changed" question; by default a real message box.
     void setConfirmAsk(ConfirmUnsavedAsk ask) { ask_ = std::move(ask); }
+    // The question when UPDATE finds the player changed by another program
+    // since he was shown; by default a real message box.
+    void setConflictAsk(ConflictAsk ask) { conflictAsk_ = std::move(ask); }
+
+    // Shows whether the player has unsaved changes: UPDATE enabled (never
+    // while the slot is open read-only) and the title's asterisk.
+    void markChanged();
 
     // `showPlayer`: fills every control from the current player (already
     // limited when it was read) and leaves UPDATE disabled.
@@ -102,7 +110,6 @@ private:
     TExtLabel* valueLabel(QWidget* parent, const char* name, int top, int width);
     void showAge();
     void showNavigation();
-    void markChanged();
     bool ask();
 
     Session& session_;
@@ -114,6 +121,7 @@ private:
     PageShower showPage_;
     TeamShower showTeam_;
     ConfirmUnsavedAsk ask_;
+    ConflictAsk conflictAsk_;
 
     std::map<std::string, TValueCellLabel*, std::less<>> cells_;
     std::map<std::string, TExtLabel*, std::less<>> captionLabels_;

@@ -106,6 +106,9 @@ TTeamPage::TTeamPage(Session& session, QWidget* page, TExtLabel* header, QTabWid
     showFailure_ = [page](const QString& title, const QString& text) {
         QMessageBox::critical(page->window(), title, text);
     };
+    conflictAsk_ = [page](const QString& title, const QString& text) {
+        return askConflictInBox(page->window(), title, text);
+    };
     buildFrame(page);
     buildProfile(tabs->widget(static_cast<int>(TeamTab::Profile)));
     buildFinance(tabs->widget(static_cast<int>(TeamTab::Finance)));
@@ -362,15 +365,20 @@ void TTeamPage::showLists() {
     bnTeamPlayerReview->setEnabled(lbxTeamSquad->count() > 0);
     fillList(lbxTeamShortList, shortListEntries(session_.CurrentTeam), true);
     bnTeamListReview->setEnabled(lbxTeamShortList->count() > 0);
+    const bool writable = session_.readOnlyReason().empty();
     bnTeamRecruit->setEnabled(
-        recruitmentOffered(static_cast<std::size_t>(lbxTeamShortList->count()), session_.CurrentTeam));
+        writable && recruitmentOffered(static_cast<std::size_t>(lbxTeamShortList->count()), session_.CurrentTeam));
+    bnTeamRecruit->setHint(writable ? QStringLiteral("Recruit") : fromStd(session_.readOnlyText()));
     lbTeamSquadTotal->setCaption(QString::number(lbxTeamSquad->count()));
     lbTeamListTotal->setCaption(QString::number(lbxTeamShortList->count()));
 }
 
 void TTeamPage::setChanged(bool changed) {
     session_.TeamChanged = changed;
-    bnTeamUpdate->setEnabled(changed);
+    // A slot open read-only keeps UPDATE disabled, with the reason as its hint.
+    const bool writable = session_.readOnlyReason().empty();
+    bnTeamUpdate->setEnabled(changed && writable);
+    bnTeamUpdate->setToolTip(writable ? QString() : fromStd(session_.readOnlyText()));
     emit changedShown(changed);
 }
 
@@ -393,6 +401,23 @@ void TTeamPage::bnTeamUpdateClick() {
     if (session_.saveTeam()) {
         setChanged(false);
         return;
+    }
+    // Another program changed the team since it was shown: the user
+    // chooses whose record stands.
+    if (session_.LastWriteConflict && conflictAsk_) {
+        const QString text = fromStd(changedElsewhereText("%1")).arg(fromRecordText(session_.CurrentTeam.FullName));
+        switch (conflictAsk_(QStringLiteral("Save Team"), text)) {
+            case ConflictAnswer::Cancel: return;
+            case ConflictAnswer::Reload:
+                if (loadTeam(session_.CurrentTeamNo)) return;
+                break;
+            case ConflictAnswer::Overwrite:
+                if (session_.overwriteTeam()) {
+                    setChanged(false);
+                    return;
+                }
+                break;
+        }
     }
     // The changes stay on screen and UPDATE stays enabled, so the user can retry.
     showFailure_(QStringLiteral("Save Team"),

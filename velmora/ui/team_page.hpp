@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/session.hpp"
+#include "ui/write_questions.hpp"
 #include "ui/team_bindings.hpp"
 #include "ui/value_cell_label.hpp"
 
@@ -46,6 +47,9 @@ public:
     // The "Data Changed" question; the default is a real Yes/No message box.
     void setConfirmAsk(ConfirmUnsavedAsk ask) { ask_ = std::move(ask); }
     void setFailureShower(FailureShower shower) { showFailure_ = std::move(shower); }
+    // The question when UPDATE finds the team changed by another program
+    // since it was shown; by default a real message box.
+    void setConflictAsk(ConflictAsk ask) { conflictAsk_ = std::move(ask); }
     void setCursorProvider(const CursorProvider& provider);
     // 0 below 8 bits per pixel, 1 at 8, 2 above: at 1 or less kits show their codes.
     void setColourDepthClass(int depthClass) { colourDepthClass_ = depthClass; }
@@ -127,6 +131,7 @@ private:
     TCellPopupMenu* popupMenu_;
     int colourDepthClass_;
     ConfirmUnsavedAsk ask_;
+    ConflictAsk conflictAsk_;
     FailureShower showFailure_;
     std::function<void()> playerShown_;
     std::function<void()> searchShown_;

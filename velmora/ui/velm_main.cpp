@@ -1,6 +1,7 @@
 #include "ui/velm_main.hpp"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
@@ -141,14 +142,21 @@ public:
         w_.bnOpenCancel->setEnabled(!busy);
     }
     void errorBox(std::string_view title, std::string_view text) override {
-        // The box is the system's own and shows the normal pointer, though
-        // the wait cursor stays up for the window until the opening ends.
-        if (busy_) QApplication::setOverrideCursor(Qt::ArrowCursor);
-        w_.showMessage(QMessageBox::Critical, title, text);
-        if (busy_) QApplication::restoreOverrideCursor();
+        box(QMessageBox::Critical, title, text);
+    }
+    void noticeBox(std::string_view title, std::string_view text) override {
+        box(QMessageBox::Information, title, text);
     }
 
 private:
+    void box(QMessageBox::Icon icon, std::string_view title, std::string_view text) {
+        // The box is the system's own and shows the normal pointer, though
+        // the wait cursor stays up for the window until the opening ends.
+        if (busy_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+        w_.showMessage(icon, title, text);
+        if (busy_) QApplication::restoreOverrideCursor();
+    }
+
     using Clock = std::chrono::steady_clock;
     struct Steps {
         int Player = 0;
@@ -240,6 +248,7 @@ TVelmMain::TVelmMain(SettingsStore& store, std::optional<std::string> gameFolder
         QMessageBox box(icon, title, text, QMessageBox::Ok, this);
         box.exec();
     };
+    saveChangesAsk_ = [this](const QString& text) { return askSaveChangesInBox(this, text); };
     buildFrame();
     buildPage1();
     buildPage2();
@@ -516,12 +525,48 @@ bool TVelmMain::event(QEvent* event) {
 }
 
 void TVelmMain::showTitle() {
-    // The program's title and the edition; an asterisk while the record on
-    // the editor page in front has unsaved changes.
+    // The program's title and the edition; "(read-only)" while the slot
+    // open cannot be written; an asterisk while the record on the editor
+    // page in front has unsaved changes.
     const int page = currentPage();
     const bool unsaved = (page == 5 && session_.PlayerChanged) || (page == 6 && session_.TeamChanged);
+    const bool readOnly = session_.Files.playerFileOpen() && !session_.readOnlyReason().empty();
     setWindowTitle(QCoreApplication::applicationName() + QLatin1String(" - ") + QLatin1String(kEditionText) +
+                   (readOnly ? QLatin1String(" (read-only)") : QLatin1String()) +
                    (unsaved ? QLatin1String(" *") : QLatin1String()));
+}
+
+void TVelmMain::closeEvent(QCloseEvent* event) {
+    if (!settleUnsavedChanges()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+bool TVelmMain::settleUnsavedChanges() {
+    if (!saveChangesAsk_) return true;
+    if (session_.PlayerChanged && session_.CurrentPlayerNo > 0) {
+        const TPlayerRecord& p = session_.CurrentPlayer;
+        const QString text = fromStd(saveChangesText("%1")).arg(fromRecordText(fullPlayerName(p.FirstName, p.Surname)));
+        const QMessageBox::StandardButton answer = saveChangesAsk_(text);
+        if (answer == QMessageBox::Cancel) return false;
+        if (answer == QMessageBox::Yes) {
+            // As UPDATE: a conflict is asked about, a failure shown.
+            playerPage_->bnPlayerUpdateClick();
+            if (session_.PlayerChanged) return false;
+        }
+    }
+    if (session_.TeamChanged && session_.CurrentTeamNo > 0) {
+        const QString text = fromStd(saveChangesText("%1")).arg(fromRecordText(session_.CurrentTeam.FullName));
+        const QMessageBox::StandardButton answer = saveChangesAsk_(text);
+        if (answer == QMessageBox::Cancel) return false;
+        if (answer == QMessageBox::Yes) {
+            teamPage_->bnTeamUpdateClick();
+            if (session_.TeamChanged) return false;
+        }
+    }
+    return true;
 }
 
 void TVelmMain::showPage(int page) {
@@ -572,6 +617,7 @@ bool TVelmMain::openSlot(int slot) {
     if (session_.CurrentTeamNo > 0) teamPage_->showTeam();
     if (session_.CurrentPlayerNo > 0) playerPage_->showPlayer();
     showPage(session_.Page == EditorPage::Team ? 6 : 5);
+    showTitle();
     return true;
 }
 

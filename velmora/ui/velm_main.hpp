@@ -16,6 +16,8 @@
 //   EXIT closes from any page.
 
 #include <QMessageBox>
+
+#include "ui/write_questions.hpp"
 #include <QString>
 #include <QWidget>
 
@@ -75,6 +77,9 @@ public:
 
     // The seam for every modal box; the default shows a real message box.
     void setMessageShower(MessageShower shower) { showMessage_ = std::move(shower); }
+    // The question "Save changes to <name>?" when the window closes with
+    // unsaved changes; the default shows a real message box.
+    void setSaveChangesAsk(SaveChangesAsk ask) { saveChangesAsk_ = std::move(ask); }
 
     // The shortest time between two paints of the load's bars and gauge
     // (16 ms, a frame of the screen, unless set); 0 paints every step.
@@ -127,6 +132,11 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Closing (EXIT, the close box, Alt+F4, a request from the system) with
+    // unsaved changes asks first, whatever the setup says: Yes saves (and a
+    // save that fails or is cancelled keeps the window open), No drops the
+    // changes, Cancel keeps the window open.
+    void closeEvent(QCloseEvent* event) override;
 
 signals:
     // After every folder check: whether the folder was accepted, and the
@@ -146,6 +156,9 @@ private:
     void formCreate(const std::optional<std::string>& gameFolder);
     void showRecordHeaders();
     void showTitle();
+    // The unsaved changes of the player and the team asked about before
+    // the window closes; false when the window is to stay open.
+    bool settleUnsavedChanges();
     void centreOnScreen();
     void showMessage(QMessageBox::Icon icon, std::string_view title, std::string_view text);
 
@@ -166,6 +179,7 @@ private:
     int colourDepthClass_ = 2;
     std::map<int, QCursor> cursors_;
     MessageShower showMessage_;
+    SaveChangesAsk saveChangesAsk_;
     std::unique_ptr<OpenPageProgress> openProgress_;
 
     // Controls, named as the window's tables name them.

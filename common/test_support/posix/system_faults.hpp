@@ -85,6 +85,12 @@ public:
         ::close(fd);
     }
 
+    // Mounts the disk again for reading only, as read-only media are: even
+    // root cannot write to it then. False when the system refuses.
+    [[nodiscard]] bool makeReadOnly() const {
+        return ::mount(nullptr, dir_.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
     // True when not even one byte more fits in a new file.
     [[nodiscard]] bool full() const {
         const std::filesystem::path probe = dir_ / "probe";

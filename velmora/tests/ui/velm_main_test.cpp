@@ -342,8 +342,21 @@ TEST_F(VelmMainTest, SlotFilesThatChangeAfterTheCheckGiveTheOpenFileError) {
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_EQ(boxes_[0].Icon, QMessageBox::Critical);
         EXPECT_EQ(boxes_[0].Title, QStringLiteral("Open File"));
-        EXPECT_EQ(boxes_[0].Text, QStringLiteral("Unable to open file.\nBe sure CM2 is not currently running or no "
-                                                 "other applications was accessing the save game files."));
+        // The first two lines always; the system's reason, where the file
+        // could not be opened, on a third.
+        const QStringList lines = boxes_[0].Text.split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[0] + QLatin1Char('\n') + lines[1],
+                  QStringLiteral("Unable to open file.\nBe sure CM2 is not currently running or no "
+                                 "other applications was accessing the save game files."));
+        const QString what = QString::fromLatin1(damage.What);
+        if (what == QLatin1String("player file removed") || what == QLatin1String("team file removed")) {
+            ASSERT_EQ(lines.size(), 3);
+            EXPECT_TRUE(lines[2].endsWith(QLatin1String(": No such file or directory"))) << lines[2].toStdString();
+        } else if (what == QLatin1String("player file made a folder")) {
+            ASSERT_EQ(lines.size(), 3);
+            EXPECT_EQ(lines[2], QStringLiteral("PLDATA1.S16 is not a regular file"));
+        }
         // The box came while the opening was still busy, over the normal pointer.
         EXPECT_FALSE(boxes_[0].CancelEnabled);
         EXPECT_EQ(boxes_[0].OverrideCursor, Qt::ArrowCursor);
