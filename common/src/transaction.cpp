@@ -213,10 +213,16 @@ std::string writeNewFile(const std::string& path, std::span<const std::uint8_t> 
     return {};
 }
 
-std::string removeJournal(const std::string& folder, const std::string& path) {
+// Removes the journal. `syncFolder` makes the removal itself last; a
+// commit leaves that to the system, as a database's rollback journal does:
+// a removal lost to a power loss only brings the journal back, and the next
+// opening puts the old bytes back whole, so the files are still either as
+// before or as after the change. It saves a sync of the folder per change.
+std::string removeJournal(const std::string& folder, const std::string& path, bool syncFolder) {
     fileEvent({FileEventKind::JournalRemove, path, 0, 0});
     if (std::string problem = removeFile(path); !problem.empty())
         return "the journal " + path + " cannot be removed (" + problem + ")";
+    if (!syncFolder) return {};
     fileEvent({FileEventKind::FolderSync, folder, 0, 0});
     syncFolderEntries(folder);
     return {};
@@ -387,6 +393,10 @@ Transaction::Open* Transaction::handleOf(const std::string& file, std::string& p
     return &open_.back();
 }
 
+const Bytes& Transaction::oldBytes(std::size_t block) const {
+    return blocks_[block].expected.empty() ? old_[block] : blocks_[block].expected;
+}
+
 Result Transaction::failed(std::string problem) {
     Result result;
     result.outcome = Outcome::Failed;
@@ -436,7 +446,8 @@ Result Transaction::begin() {
                                std::to_string(block.offset) + "; nothing was written";
             return conflict;
         }
-        old_[i] = std::move(found);
+        // What the caller expected is what lies there: kept once.
+        if (block.expected.empty()) old_[i] = std::move(found);
     }
     for (const auto& [file, size] : sizes_) {
         if (handleOf(file, problem) == nullptr) {
@@ -449,7 +460,7 @@ Result Transaction::begin() {
     // the tail that a shortening cuts off.
     Bytes text;
     std::size_t total = 0;
-    for (const Bytes& old : old_) total += old.size() + 16;
+    for (const Block& block : blocks_) total += block.bytes.size() + 16;
     text.reserve(total + 64 + open_.size() * 32);
     put(text, std::span(reinterpret_cast<const std::uint8_t*>(kMagic), sizeof kMagic));
     putNumber<std::uint32_t>(text, kVersion);
@@ -481,8 +492,8 @@ Result Transaction::begin() {
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
         putNumber<std::uint32_t>(text, fileNumber(blocks_[i].file));
         putNumber<std::uint64_t>(text, blocks_[i].offset);
-        putNumber<std::uint32_t>(text, static_cast<std::uint32_t>(old_[i].size()));
-        put(text, old_[i]);
+        putNumber<std::uint32_t>(text, static_cast<std::uint32_t>(oldBytes(i).size()));
+        put(text, oldBytes(i));
     }
     for (const auto& [file, tail] : tails) {
         const std::uint64_t from = [&] {
@@ -544,7 +555,7 @@ Result Transaction::finish() {
             return failed("cannot sync " + open.name + " to the disk (" + synced + ")");
     }
     // The commit point: without the journal the change stands.
-    if (std::string removed = removeJournal(folder_, joined(folder_, journalName_)); !removed.empty())
+    if (std::string removed = removeJournal(folder_, joined(folder_, journalName_), false); !removed.empty())
         return failed(removed);
     begun_ = false;
     closeAll();
@@ -561,7 +572,7 @@ Result Transaction::rollback() {
         if (written_[i] == 0) continue;
         Open* open = handleOf(blocks_[i].file, problem);
         if (open == nullptr) break;
-        const auto old = std::span<const std::uint8_t>(old_[i]).first(written_[i]);
+        const auto old = std::span<const std::uint8_t>(oldBytes(i)).first(written_[i]);
         fileEvent({FileEventKind::BlockWrite, joined(folder_, blocks_[i].file), blocks_[i].offset, old.size()});
         const HandleWrite back = writeAtHandle(open->handle, blocks_[i].offset, old);
         if (!back.ok()) {
@@ -582,7 +593,7 @@ Result Transaction::rollback() {
             problem = "cannot sync " + open.name + " to the disk (" + synced + ")";
     }
     closeAll();
-    if (problem.empty()) problem = removeJournal(folder_, joined(folder_, journalName_));
+    if (problem.empty()) problem = removeJournal(folder_, joined(folder_, journalName_), true);
     begun_ = false;
     if (problem.empty()) return {};
     // The journal stays, and the next opening of the folder puts the old
@@ -697,7 +708,7 @@ Recovery recover(const std::string& folder, const std::string& journalName) {
     }
     // A journal whose checksum fails was never finished, so no block was
     // written after it: it only goes.
-    if (std::string removed = removeJournal(folder, path); !removed.empty()) {
+    if (std::string removed = removeJournal(folder, path, true); !removed.empty()) {
         recovery.problem = removed;
         recovery.undone = false;
     }

@@ -321,7 +321,7 @@ TEST(CrashTrials, EveryStopLeavesOldOrNew) {
     ASSERT_EQ(f.fileA(), f.changedA());
     ASSERT_EQ(f.fileB(), afterB);
     ASSERT_GE(events, 9);
-    int sawOld = 0, sawNew = 0;
+    int sawOld = 0;
     for (const crashharness::Mode mode : {crashharness::Mode::Kill, crashharness::Mode::PowerLoss}) {
         for (int n = 1; n <= events; ++n) {
             SCOPED_TRACE("stopped at event " + std::to_string(n) +
@@ -337,11 +337,10 @@ TEST(CrashTrials, EveryStopLeavesOldOrNew) {
             EXPECT_TRUE(old || changed);
             EXPECT_FALSE(f.journal());
             sawOld += old;
-            sawNew += changed;
         }
     }
-    EXPECT_GT(sawOld, 0);
-    EXPECT_GT(sawNew, 0);
+    // A stop before the journal's removal, the last event, undoes the change.
+    EXPECT_EQ(sawOld, 2 * events);
 }
 #endif
 

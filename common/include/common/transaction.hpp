@@ -12,8 +12,9 @@
 //      present bytes and each file's size, with a checksum, and syncs it and
 //      the folder;
 //   3. writes the blocks and syncs the files;
-//   4. removes the journal and syncs the folder: from here on the change is
-//      made.
+//   4. removes the journal: from here on the change is made. (The folder is
+//      not synced for it: should a power loss take the removal back, the
+//      journal undoes the change whole at the next opening.)
 // A program stopped anywhere in between (killed, or the machine losing
 // power) leaves either no journal, or a journal whose checksum holds: then
 // recover() puts the old bytes back, or one whose checksum fails: then no
@@ -145,6 +146,8 @@ public:
 private:
     struct Open;
     Result failed(std::string problem);
+    // The bytes block `block` held when the change began.
+    [[nodiscard]] const Bytes& oldBytes(std::size_t block) const;
     Open* handleOf(const std::string& file, std::string& problem);
     void closeAll();
 
@@ -152,7 +155,7 @@ private:
     std::string journalName_;
     std::vector<Block> blocks_;
     std::vector<std::pair<std::string, std::uint64_t>> sizes_;
-    std::vector<Bytes> old_;  // per block: the bytes found by begin()
+    std::vector<Bytes> old_;  // per block without expected bytes: the bytes found by begin()
     std::vector<Open> open_;
     std::vector<std::size_t> written_;  // per block: how many of its bytes may have reached the file
     bool begun_ = false;
