@@ -78,6 +78,10 @@ PatchOutcome patchSavedGame(const std::string& path, PatchMode mode, const Statu
     // writing is not refused here: it is still backed up before it is.
     datafile::LockAttempt lock = datafile::lockForWriting(path, lockWait);
     if (lock.busy) return failed(Kind::Busy, fileName + " is being written by another program");
+    // A half-made change that cannot be undone is not copied over the backup.
+    if (!lock && datafile::journalPresent(folder, journalNameFor(fileName))) {
+        return failed(Kind::OpenFailed, fileName + ": an interrupted change to it cannot be undone: " + lock.problem);
+    }
     if (lock) {
         const datafile::Recovery recovery = datafile::recover(folder, journalNameFor(fileName));
         if (!recovery.ok()) {

@@ -102,6 +102,23 @@ TEST(WriteLock, ASavedGameAnotherProgramWritesIsNeitherBackedUpNorPatched) {
 }
 
 #ifndef _WIN32
+TEST(InterruptedPatch, ThatCannotBeUndoneKeepsTheOldBackup) {
+    // The running test program cannot be opened for writing ("text file
+    // busy"), so the journal beside it cannot be applied.
+    TempDir dir;
+    std::filesystem::create_symlink("/proc/self/exe", dir / "RUNNING.EXE");
+    writeFile(dir / "RUNNING.EXE-journal", Bytes(40, 1));
+    const Bytes oldBackup(10, 0x42);
+    writeFile(dir / "RUNNING.bak", oldBackup);
+    const PatchOutcome outcome =
+        patchSavedGame((dir / "RUNNING.EXE").string(), PatchMode::ED, [](const std::string&) {});
+    EXPECT_EQ(outcome.kind, PatchOutcome::Kind::OpenFailed);
+    EXPECT_NE(outcome.reason.find("RUNNING.EXE: an interrupted change to it cannot be undone: "), std::string::npos)
+        << outcome.reason;
+    EXPECT_EQ(readFile(dir / "RUNNING.bak"), oldBackup);
+    EXPECT_TRUE(std::filesystem::exists(dir / "RUNNING.EXE-journal"));
+}
+
 // Stopped at every file event of a patch, as by a kill or a power loss: the
 // next patch first puts back what the stopped one left half done, so the
 // backup it makes holds the old money or the new, whole.
