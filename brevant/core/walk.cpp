@@ -199,9 +199,11 @@ ChangeLock lockForChange(const std::string& path, std::chrono::milliseconds wait
     if (!attempt) {
         held.refused = attempt.busy;
         held.problem = attempt.problem;
-        held.outcome = Outcome::failure(Outcome::Kind::SaveBusy, "The saved game " + path +
-                                                                     " is being written by another program. The "
-                                                                     "saved game was not changed.");
+        if (attempt.busy) {
+            held.outcome = Outcome::failure(Outcome::Kind::SaveBusy, "The saved game " + path +
+                                                                         " is being written by another program. "
+                                                                         "The saved game was not changed.");
+        }
         return held;
     }
     held.lock = std::move(attempt.lock);
