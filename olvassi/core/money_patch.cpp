@@ -24,8 +24,8 @@ PatchOutcome outcomeOf(PatchOutcome::Kind kind, Side side = Side::ED, std::size_
 }
 
 datafile::Bytes slice(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t count) {
-    const auto part = bytes.subspan(at, count);
-    return datafile::Bytes(part.begin(), part.end());
+    const auto piece = bytes.subspan(at, count);
+    return datafile::Bytes(piece.begin(), piece.end());
 }
 
 // The side to patch in a saved game's bytes: Patched (meaning: to be
