@@ -37,8 +37,8 @@ constexpr const char* kUsage =
     "or a folder is refused.\n"
     "\n"
     "Prints nothing when the saved game was changed and exits 0; prints the\n"
-    "reason and exits 1 when it was not (a write that fails part way says\n"
-    "which edits were written); exits 2 on wrong usage.\n";
+    "reason and exits 1 when it was not (nothing is then written); exits 2 on\n"
+    "wrong usage.\n";
 
 int usageError(const std::string& message) {
     std::cerr << "brevant-cli: " << message << "\n" << kUsage;
@@ -107,5 +107,7 @@ int main(int argc, char** argv) {
     if (const brevant::Outcome opened = brevant::openUnitTable(table, units); !opened.ok()) return failed(opened);
     const brevant::Outcome outcome = brevant::maximiseSaveGame(table, saveFile);
     brevant::closeUnitTable(table);
+    // An interrupted change undone is said whether or not the walk then succeeds.
+    if (!outcome.undone.empty()) std::cerr << outcome.undone << "\n";
     return outcome.ok() ? 0 : failed(outcome);
 }

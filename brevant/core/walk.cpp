@@ -1,12 +1,14 @@
 #include "core/walk.hpp"
 
 #include <cmath>
-#include <iostream>
+#include <filesystem>
 #include <sstream>
 
 #include "common/data_file.hpp"
 
 namespace brevant {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -119,24 +121,6 @@ private:
     int position_ = 0;
 };
 
-// Where a walk that failed stopped: the edits before edit `done` (0-based)
-// were written whole, that one may be partly written, later ones were not.
-std::string editsWritten(const WalkPlan& plan, std::size_t done) {
-    const std::string total = std::to_string(plan.edits.size());
-    if (done >= plan.edits.size()) {
-        return "when it was closed, after all " + total + " edits were written; they may not all be stored.";
-    }
-    const PlannedEdit& failed = plan.edits[done];
-    const std::string where = "edit " + std::to_string(done + 1) + " of " + total + " (row " +
-                              std::to_string(failed.row) + ", field " + fieldName(failed.field) + ", at position " +
-                              std::to_string(failed.position) + ")";
-    const std::string before = done == 0 ? "no edit was written" : done == 1 ? "edit 1 was written"
-                                                                              : "edits 1 to " + std::to_string(done) +
-                                                                                    " were written";
-    const std::string after = done + 1 == plan.edits.size() ? "" : "; the later edits were not made";
-    return "at " + where + ": " + before + ", edit " + std::to_string(done + 1) + " may be partly written" + after + ".";
-}
-
 }  // namespace
 
 std::optional<bool> heroValue(const FieldValue& value) {
@@ -190,55 +174,134 @@ std::optional<PlanProblem> planWalk(const std::vector<UnitRow>& rows, WalkPlan& 
     return Planner(rows, plan).run();
 }
 
-Outcome applyWalk(std::iostream& savedGame, const WalkPlan& plan, const std::string& name) {
-    const auto writeFailed = [&](std::size_t done) {
-        return Outcome::failure(Outcome::Kind::WriteFailed,
-                                "Reading or writing the saved game " + name + " failed " + editsWritten(plan, done));
-    };
+std::string journalNameFor(const std::string& fileName) { return fileName + "-journal"; }
 
-    savedGame.seekg(0, std::ios::end);
-    const std::streamoff size = savedGame.tellg();
-    savedGame.seekg(0, std::ios::beg);
-    if (!savedGame || size < 0) {
-        return Outcome::failure(Outcome::Kind::WriteFailed,
-                                "The size of the saved game " + name + " cannot be read. The saved game was not changed.");
+namespace {
+
+std::string fileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
+std::string folderOf(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+// The write lock of a saved game, and what taking it found.
+struct ChangeLock {
+    datafile::WriteLock lock;
+    bool refused = false;  // another program writes the file, or an interrupted change stays: see outcome
+    Outcome outcome;       // when refused: what to report
+    std::string problem;   // not held: why
+    std::string undone;    // an interrupted change was undone: the sentence saying so
+};
+
+// Takes the write lock of the saved game at `path` and undoes an
+// interrupted change beside it. A file that cannot be opened for writing is
+// not refused here: the caller's own opening says what is wrong with it.
+ChangeLock lockForChange(const std::string& path, std::chrono::milliseconds wait) {
+    ChangeLock held;
+    datafile::LockAttempt attempt = datafile::lockForWriting(path, wait);
+    if (!attempt) {
+        held.refused = attempt.busy;
+        held.problem = attempt.problem;
+        if (attempt.busy) {
+            held.outcome = Outcome::failure(Outcome::Kind::SaveBusy, "The saved game " + path +
+                                                                         " is being written by another program. "
+                                                                         "The saved game was not changed.");
+        }
+        return held;
     }
-    if (size < plan.endPosition()) {
+    held.lock = std::move(attempt.lock);
+    const datafile::Recovery recovery = datafile::recover(folderOf(path), journalNameFor(fileNameOf(path)));
+    if (!recovery.ok()) {
+        held.refused = true;
+        held.outcome = Outcome::failure(Outcome::Kind::SaveOpenFailed, "An interrupted change to the saved game " +
+                                                                           path + " cannot be undone (" +
+                                                                           recovery.problem + ").");
+    } else if (recovery.undone) {
+        held.undone = "An interrupted change to " + fileNameOf(path) + " was undone: " +
+                      std::to_string(recovery.blocks) + (recovery.blocks == 1 ? " block" : " blocks") +
+                      " put back.";
+    }
+    return held;
+}
+
+// Where an edit goes, as a message names it.
+std::string editPlace(const WalkPlan& plan, std::size_t index) {
+    const PlannedEdit& edit = plan.edits[index];
+    return "edit " + std::to_string(index + 1) + " of " + std::to_string(plan.edits.size()) + " (row " +
+           std::to_string(edit.row) + ", field " + fieldName(edit.field) + ", at position " +
+           std::to_string(edit.position) + ")";
+}
+
+// Opens the saved game under its lock, checks its size and reads the bytes
+// each edit replaces: the walk's change, or what to report.
+Outcome planChange(const std::string& savePath, const WalkPlan& plan, const ChangeLock& held,
+                   datafile::Transaction& change) {
+    if (held.refused) return held.outcome;
+    // An existing regular file, opened for both without creating or
+    // truncating it.
+    const datafile::OpenedHandle file = datafile::openDataHandle(savePath, datafile::Access::ReadWrite);
+    const std::string openProblem = file ? held.problem : file.problem;
+    if (!file || !held.lock.held()) {
+        return Outcome::failure(Outcome::Kind::SaveOpenFailed, "The saved game " + savePath +
+                                                                   " cannot be opened for reading and writing (" +
+                                                                   openProblem + ").");
+    }
+    const auto size = datafile::sizeOfHandle(file.handle);
+    if (!size) {
+        return Outcome::failure(Outcome::Kind::WriteFailed, "The size of the saved game " + savePath +
+                                                                " cannot be read. The saved game was not changed.");
+    }
+    if (*size < static_cast<std::uint64_t>(plan.endPosition())) {
         const PlannedEdit& last = plan.edits.back();
         return Outcome::failure(Outcome::Kind::SaveTooShort,
-                                "The saved game " + name + " holds " + std::to_string(size) +
+                                "The saved game " + savePath + " holds " + std::to_string(*size) +
                                     " bytes, but the edit of row " + std::to_string(last.row) + ", field " +
                                     fieldName(last.field) + " needs at least " +
                                     std::to_string(plan.endPosition()) + " bytes. The saved game was not changed.");
     }
-
-    std::streamoff position = 0;
-    std::size_t done = 0;
-    for (const PlannedEdit& edit : plan.edits) {
-        // Advance to the offset by reading and discarding bytes; when the
-        // position is already there or beyond, nothing is read and the bytes
-        // go at the current position.
-        if (edit.offset > position) {
-            savedGame.ignore(edit.offset - position);
-            if (savedGame.gcount() != edit.offset - position) return writeFailed(done);
-            position = edit.offset;
-        }
-        // A stream changes from reading to writing only at a seek.
-        savedGame.seekp(position, std::ios::beg);
+    // Each edit is expected to find the bytes read here, under the lock, so
+    // that a change another program makes in between is found.
+    for (std::size_t i = 0; i < plan.edits.size(); ++i) {
+        const PlannedEdit& edit = plan.edits[i];
         const EditBytes bytes = bytesOf(edit.kind);
-        const std::string block(bytes.count, static_cast<char>(bytes.value));
-        savedGame.write(block.data(), static_cast<std::streamsize>(block.size()));
-        if (!savedGame) return writeFailed(done);
-        position += static_cast<std::streamoff>(bytes.count);
-        savedGame.seekg(position, std::ios::beg);
-        ++done;
+        datafile::Bytes before(bytes.count);
+        const auto read = datafile::readAtHandle(file.handle, static_cast<std::uint64_t>(edit.position), before);
+        if (!read || *read != before.size()) {
+            return Outcome::failure(Outcome::Kind::WriteFailed, "Reading the saved game " + savePath + " failed at " +
+                                                                    editPlace(plan, i) +
+                                                                    ". The saved game was not changed.");
+        }
+        change.add(fileNameOf(savePath), static_cast<std::uint64_t>(edit.position), std::move(before),
+                   datafile::Bytes(bytes.count, bytes.value));
     }
-    savedGame.flush();
-    if (!savedGame) return writeFailed(done);
     return Outcome::done();
 }
 
-Outcome maximiseSaveGame(UnitTable& table, const std::string& savePath) {
+// Writes the walk's change; a change that fails after its journal was
+// written is undone, or, when even that fails, undone by the next walk.
+Outcome writeChange(const std::string& savePath, const WalkPlan& plan, datafile::Transaction& change) {
+    const std::string writing = "Writing the saved game " + savePath + " failed ";
+    datafile::Result step = change.begin();
+    if (!step.ok()) {
+        return Outcome::failure(Outcome::Kind::WriteFailed, writing + "before its first edit (" + step.problem +
+                                                                "). The saved game was not changed.");
+    }
+    std::string failed;
+    for (std::size_t i = 0; i < plan.edits.size() && failed.empty(); ++i) {
+        if (!change.write(i).ok()) failed = "at " + editPlace(plan, i);
+    }
+    if (failed.empty()) {
+        step = change.finish();
+        if (step.ok()) return Outcome::done();
+        failed = "when the change was stored (" + step.problem + ")";
+    }
+    const datafile::Result back = change.rollback();
+    if (back.ok()) return Outcome::failure(Outcome::Kind::WriteFailed, writing + failed + ". The saved game was not changed.");
+    return Outcome::failure(Outcome::Kind::WriteFailed, writing + failed + ", and putting the old bytes back failed too (" +
+                                                            back.problem +
+                                                            "). The next walk over the saved game puts them back.");
+}
+
+}  // namespace
+
+Outcome maximiseSaveGame(UnitTable& table, const std::string& savePath, std::chrono::milliseconds lockWait) {
     std::vector<UnitRow> rows;
     if (Outcome read = readUnitRows(table, rows); !read.ok()) return read;
 
@@ -247,20 +310,11 @@ Outcome maximiseSaveGame(UnitTable& table, const std::string& savePath) {
         return Outcome::failure(Outcome::Kind::FieldError, problem->message + " The saved game was not changed.");
     }
 
-    // An existing regular file, opened for both without creating or
-    // truncating it; each write reaches the system as it is made.
-    datafile::Opened opened = datafile::openDataFile(savePath, datafile::Access::ReadWrite);
-    if (!opened) {
-        return Outcome::failure(Outcome::Kind::SaveOpenFailed, "The saved game " + savePath +
-                                                                   " cannot be opened for reading and writing (" +
-                                                                   opened.problem + ").");
-    }
-    datafile::FileStream file(std::move(opened.file));
-    Outcome outcome = applyWalk(file, plan, savePath);
-    if (!file.close() && outcome.ok()) {
-        return Outcome::failure(Outcome::Kind::WriteFailed,
-                                "Closing the saved game " + savePath + " failed " + editsWritten(plan, plan.edits.size()));
-    }
+    const ChangeLock held = lockForChange(savePath, lockWait);
+    datafile::Transaction change(folderOf(savePath), journalNameFor(fileNameOf(savePath)));
+    Outcome outcome = planChange(savePath, plan, held, change);
+    if (outcome.ok()) outcome = writeChange(savePath, plan, change);
+    outcome.undone = held.undone;
     return outcome;
 }
 

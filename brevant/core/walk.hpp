@@ -6,14 +6,22 @@
 // The whole walk is planned and checked before the saved game is opened for
 // writing: a row that cannot be used, a position past 32767 or a saved game
 // too short for the last edit is refused and leaves the file untouched.
+//
+// The walk's edits are written as one change: all of them or none. While it
+// is made its journal lies beside the saved game (the file's name with
+// "-journal" appended), and the saved game's write lock is held from the
+// read of the bytes the edits replace to the end of the write, so that two
+// programs never write over each other. A walk that was interrupted (the
+// program killed, the power lost) is undone before the next one.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/transaction.hpp"
 #include "core/outcome.hpp"
 #include "core/unit_table.hpp"
 
@@ -74,14 +82,18 @@ struct PlanProblem {
 // order; otherwise the problem names the first row and field that fail.
 [[nodiscard]] std::optional<PlanProblem> planWalk(const std::vector<UnitRow>& rows, WalkPlan& plan);
 
-// Carries out a planned walk on an opened saved game, advancing by reading
-// and writing at the current position. Refuses a file shorter than the
-// plan's end before writing anything. `name` is used in messages.
-[[nodiscard]] Outcome applyWalk(std::iostream& savedGame, const WalkPlan& plan, const std::string& name);
+// The name of the journal kept beside the saved game `fileName` while a
+// walk is written.
+[[nodiscard]] std::string journalNameFor(const std::string& fileName);
 
-// The whole operation: reads the open table's rows, plans the walk, opens
-// the saved game at `savePath` for reading and writing and applies the walk.
-// Nothing is reported on success.
-[[nodiscard]] Outcome maximiseSaveGame(UnitTable& table, const std::string& savePath);
+// The whole operation: reads the open table's rows and plans the walk; takes
+// the write lock of the saved game at `savePath` (waiting up to `lockWait`
+// for another program's write to end) and undoes an interrupted change;
+// opens the saved game for reading and writing, refuses it when it is
+// shorter than the plan's end, reads the bytes each edit replaces and writes
+// the walk in one change, each edit expected to find what was read. Nothing
+// is reported on success but an interrupted change undone.
+[[nodiscard]] Outcome maximiseSaveGame(UnitTable& table, const std::string& savePath,
+                                       std::chrono::milliseconds lockWait = datafile::kLockWait);
 
 }  // namespace brevant

@@ -109,8 +109,8 @@ MainWindow::MainWindow(SettingsStore& settings, const QString& unitTableOverride
     chooseFile_ = [this](const QString& startFolder, const QString& filter) {
         return defaultChooseFile(this, startFolder, filter);
     };
-    showMessage_ = [this](const QString& caption, const QString& text) {
-        QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, this);
+    showMessage_ = [this](QMessageBox::Icon icon, const QString& caption, const QString& text) {
+        QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
         box.exec();
     };
     showAbout_ = [](QWidget* owner) {
@@ -196,7 +196,8 @@ void MainWindow::runMainAction() {
     while (fileName_.isEmpty()) fileName_ = chooseFile_(startFolder, filter);
 
     const Outcome outcome = maximiseSaveGame(table_, localPath(fileName_));
-    if (!outcome.ok()) showMessage_(kCaption, QString::fromStdString(outcome.message));
+    if (!outcome.undone.empty()) showMessage_(QMessageBox::Information, kCaption, QString::fromStdString(outcome.undone));
+    if (!outcome.ok()) showMessage_(QMessageBox::Warning, kCaption, QString::fromStdString(outcome.message));
 }
 
 void MainWindow::quit() {

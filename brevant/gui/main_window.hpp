@@ -10,6 +10,7 @@
 // works on that same file without asking.
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QString>
 #include <functional>
@@ -29,8 +30,8 @@ public:
     // Shows the open-file dialog: (starting folder, name filter) -> the
     // chosen file, or an empty string when cancelled.
     using FileChooser = std::function<QString(const QString& startFolder, const QString& filter)>;
-    // Shows a message box: (caption, text).
-    using MessageShower = std::function<void(const QString& caption, const QString& text)>;
+    // Shows a message box: (icon, caption, text).
+    using MessageShower = std::function<void(QMessageBox::Icon icon, const QString& caption, const QString& text)>;
     // Shows frmAbout modally.
     using AboutShower = std::function<void(QWidget* owner)>;
     // Tells that the unit table cannot be used: (text) -> true when the

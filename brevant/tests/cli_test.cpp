@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/transaction.hpp"
 #include "fault_injection.hpp"
 #include "run_command.hpp"
 #include "temp_dir.hpp"
@@ -123,25 +124,45 @@ TEST(BrevantCli, FailuresExitOneWithAClearMessageAndChangeNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir / "x.db"));
 }
 
-TEST(BrevantCli, AWalkTheSystemStopsPartWayExitsOneWithTheEditsBeforeItWritten) {
+TEST(BrevantCli, AWalkTheSystemStopsPartWayExitsOneAndWritesNothing) {
     TempDir dir;
     importUnitTable(dir, "units.db");
     const Bytes before = testsupport::patternedBytes(300);
     writeFile(dir / "DARKOMEN.SAV", before);
     {
         // Gold (100) and troops (200) lie before offset 205, the statistics
-        // at 210 after it. The limit holds for the files the output is
-        // caught in too, so only the start of the message arrives; the
-        // core's tests check its words.
+        // at 210 after it: whatever was written is put back. The limit holds
+        // for the files the output is caught in too, so only the start of
+        // the message arrives; the core's tests check its words.
         testsupport::WriteLimit limit(205);
         const auto r = runCommand(BREVANT_CLI, {"--units", (dir / "units.db").string(), (dir / "DARKOMEN.SAV").string()});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err.rfind("Reading or writing the saved game ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind("Writing the saved game ", 0), 0u) << r.err;
     }
-    Bytes expected = before;
-    for (std::size_t i = 100; i < 102; ++i) expected[i] = 0xFF;
-    for (std::size_t i = 200; i < 202; ++i) expected[i] = 0x20;
-    EXPECT_EQ(readFile(dir / "DARKOMEN.SAV"), expected);
+    EXPECT_EQ(readFile(dir / "DARKOMEN.SAV"), before);
+    EXPECT_FALSE(std::filesystem::exists(dir / "DARKOMEN.SAV-journal"));
+}
+
+TEST(BrevantCli, AnInterruptedWalkUndoneFirstIsSaidOnStandardError) {
+    TempDir dir;
+    importUnitTable(dir, "units.db");
+    const Bytes before = testsupport::patternedBytes(300);
+    writeFile(dir / "DARKOMEN.SAV", before);
+    {
+        // A walk killed after its gold was written.
+        datafile::Transaction change(dir.path().string(), "DARKOMEN.SAV-journal");
+        change.add("DARKOMEN.SAV", 100, {}, {0xFF, 0xFF});
+        ASSERT_TRUE(change.begin().ok());
+        ASSERT_TRUE(change.write(0).ok());
+    }
+    auto r = runCommand(BREVANT_CLI, {"--units", (dir / "units.db").string(), (dir / "DARKOMEN.SAV").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "An interrupted change to DARKOMEN.SAV was undone: 1 block put back.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "DARKOMEN.SAV-journal"));
+    // Said once.
+    r = runCommand(BREVANT_CLI, {"--units", (dir / "units.db").string(), (dir / "DARKOMEN.SAV").string()});
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(BrevantCli, WrongUsageExitsTwoAndHelpExitsZero) {

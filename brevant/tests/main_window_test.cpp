@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "common/transaction.hpp"
 #include "gui/about_window.hpp"
 #include "gui/artwork.hpp"
 #include "gui/main_window.hpp"
@@ -63,6 +64,7 @@ private:
 // What the window asked and showed through its seams.
 struct Recorder {
     QStringList startFolders, filters, messages, tableProblems;
+    QList<QMessageBox::Icon> icons;  // of the messages
     QStringList answers;  // given by the file chooser in turn; empty = cancel
 };
 
@@ -72,7 +74,10 @@ void wire(MainWindow& window, Recorder& rec) {
         rec.filters << filter;
         return rec.answers.isEmpty() ? QString() : rec.answers.takeFirst();
     });
-    window.setMessageShower([&rec](const QString& caption, const QString& text) { rec.messages << caption + "|" + text; });
+    window.setMessageShower([&rec](QMessageBox::Icon icon, const QString& caption, const QString& text) {
+        rec.icons << icon;
+        rec.messages << caption + "|" + text;
+    });
     window.setTableProblemShower([&rec](const QString& text) {
         rec.tableProblems << text;
         return false;
@@ -155,6 +160,31 @@ TEST(BrevantWindow, FirstClickAsksUntilAFileIsChosenLaterClicksReuseIt) {
     EXPECT_EQ(rec.filters.size(), 3);
     EXPECT_EQ(readFile(dir / "DARKOMEN.SAV"), maximised(before));
     EXPECT_TRUE(rec.messages.isEmpty());
+}
+
+TEST(BrevantWindow, AnInterruptedWalkUndoneFirstIsSaidInAnInformationBox) {
+    TempDir dir;
+    makeTable(dir / "units.db");
+    const Bytes before = testsupport::patternedBytes(100);
+    writeFile(dir / "DARKOMEN.SAV", before);
+    {
+        // A walk killed after its gold was written.
+        datafile::Transaction change(dir.path().string(), "DARKOMEN.SAV-journal");
+        change.add("DARKOMEN.SAV", 10, {}, {0xFF, 0xFF});
+        ASSERT_TRUE(change.begin().ok());
+        ASSERT_TRUE(change.write(0).ok());
+    }
+    MemorySettings settings(q(dir / "units.db"));
+    MainWindow window(settings);
+    Recorder rec;
+    wire(window, rec);
+    window.show();
+    rec.answers = {q(dir / "DARKOMEN.SAV")};
+    QTest::mouseClick(window.button(0), Qt::LeftButton);
+    EXPECT_EQ(rec.messages, QStringList({"Brevant|An interrupted change to DARKOMEN.SAV was undone: 1 block put back."}));
+    EXPECT_EQ(rec.icons, QList<QMessageBox::Icon>({QMessageBox::Information}));
+    EXPECT_EQ(readFile(dir / "DARKOMEN.SAV"), maximised(before));
+    EXPECT_FALSE(std::filesystem::exists(dir / "DARKOMEN.SAV-journal"));
 }
 
 TEST(BrevantWindow, DialogStartsInTheWineSaveGameFolderElseAtHome) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "core/unit_table.hpp"
 #include "fault_injection.hpp"
@@ -287,76 +286,62 @@ TEST(SavedGame, ThatCannotBeOpenedForWritingIsRefused) {
                   " cannot be opened for reading and writing (it is a FIFO (named pipe), not a regular file).");
 }
 
-// The walk of four edits that the failure tests stop part way.
-const std::vector<Row> kFourEdits = {goldRow(10LL), unitRow(0LL, 20LL, 30LL, 40LL)};
-const std::vector<Write> kFourWrites = {gold(10), troops(20), stats(30), stats(40)};
+// A walk of four edits: gold, troops and two statistics.
+std::vector<Row> fourEdits(long long gold, long long troops, long long unitStat, long long heroStat) {
+    return {goldRow(gold), unitRow(0LL, troops, unitStat, heroStat)};
+}
 
-struct StoppedWalk {
-    std::size_t editsWritten;  // edits the file takes whole before one fails
-    const char* message;       // what the failure says after the file's name
-};
-
-const StoppedWalk kStoppedWalks[] = {
-    {0, " failed at edit 1 of 4 (row 1, field HeroName, at position 10): no edit was written, edit 1 may be partly "
-        "written; the later edits were not made."},
-    {2, " failed at edit 3 of 4 (row 2, field UnitStat, at position 30): edits 1 to 2 were written, edit 3 may be "
-        "partly written; the later edits were not made."},
-    {3, " failed at edit 4 of 4 (row 2, field HeroStat, at position 40): edits 1 to 3 were written, edit 4 may be "
-        "partly written."},
-};
-
-TEST(SavedGame, AWriteThatFailsSaysExactlyWhichEditsWereWritten) {
-    const auto number = FieldValue::ofInteger;
-    const std::vector<UnitRow> rows = {UnitRow{{number(10)}},
-                                       UnitRow{{FieldValue::null(), number(0), number(20), number(30), number(40)}}};
-    WalkPlan plan;
-    ASSERT_FALSE(planWalk(rows, plan).has_value());
-    const Bytes before = testsupport::patternedBytes(100);
-    for (const StoppedWalk& c : kStoppedWalks) {
-        testsupport::FailingBuffer buffer(std::string(before.begin(), before.end()), c.editsWritten);
-        std::iostream stream(&buffer);
-        const Outcome outcome = applyWalk(stream, plan, "SAVE");
+TEST(SavedGame, AWriteTheSystemRefusesLeavesTheSavedGameAsItWas) {
+    struct Case {
+        std::vector<Row> rows;
+        std::uint64_t limit;  // the system refuses this program's writes from this offset on
+        const char* message;  // what the failure says after the file's name
+    };
+    const Case cases[] = {
+        // The journal, longer than 35 bytes, cannot be written: nothing is.
+        {fourEdits(10, 20, 30, 40), 35, " failed before its first edit (the journal "},
+        // The journal and the first two edits fit below 250, the third does
+        // not: the two are put back.
+        {fourEdits(200, 210, 300, 320), 250,
+         " failed at edit 3 of 4 (row 2, field UnitStat, at position 300). The saved game was not changed."},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        makeUnitTable(dir / "units.db", c.rows);
+        UnitTable table;
+        ASSERT_TRUE(openUnitTable(table, (dir / "units.db").string()).ok());
+        const Bytes before = testsupport::patternedBytes(400);
+        const auto save = (dir / "DARKOMEN.SAV").string();
+        writeFile(save, before);
+        Outcome outcome;
+        {
+            testsupport::WriteLimit limit(c.limit);
+            outcome = maximiseSaveGame(table, save);
+        }
         EXPECT_EQ(outcome.kind, Outcome::Kind::WriteFailed);
-        EXPECT_EQ(outcome.message, std::string("Reading or writing the saved game SAVE") + c.message);
-        const std::string after = buffer.str();
-        const std::vector<Write> written(kFourWrites.begin(), kFourWrites.begin() + c.editsWritten);
-        EXPECT_EQ(Bytes(after.begin(), after.end()), withWrites(before, written)) << c.editsWritten;
+        EXPECT_EQ(outcome.message.find("Writing the saved game " + save + c.message), 0u) << outcome.message;
+        EXPECT_EQ(outcome.message.substr(outcome.message.size() - 31), "The saved game was not changed.");
+        EXPECT_EQ(readFile(save), before) << c.limit;
+        EXPECT_FALSE(std::filesystem::exists(dir / "DARKOMEN.SAV-journal"));
     }
 }
 
-TEST(SavedGame, AFileTheSystemStopsWritingToSaysExactlyWhichEditsWereWritten) {
-    TempDir dir;
-    makeUnitTable(dir / "units.db", kFourEdits);
-    UnitTable table;
-    ASSERT_TRUE(openUnitTable(table, (dir / "units.db").string()).ok());
-    const Bytes before = testsupport::patternedBytes(100);
-    const auto save = (dir / "DARKOMEN.SAV").string();
-    writeFile(save, before);
-    Outcome outcome;
-    {
-        // The system refuses this program's writes at offset 35: of the
-        // statistics at 30 only the bytes 30 to 34 are taken.
-        testsupport::WriteLimit limit(35);
-        outcome = maximiseSaveGame(table, save);
-    }
-    EXPECT_EQ(outcome.kind, Outcome::Kind::WriteFailed);
-    EXPECT_EQ(outcome.message, "Reading or writing the saved game " + save + kStoppedWalks[1].message);
-    EXPECT_EQ(readFile(save), withWrites(before, {gold(10), troops(20), {30, 0x0A, 5}}));
-}
-
-TEST(SavedGame, AFullDiskDoesNotStopAWalkInPlace) {
-    // Only bytes the file already has are written, so no space is needed.
+TEST(SavedGame, AFullDiskStopsAWalkBeforeAnyByteIsWritten) {
+    // The journal needs room on the disk before an edit is written.
     const auto disk = testsupport::SmallDisk::mount(64 * 1024);
     if (!disk) GTEST_SKIP() << "mounting a small file system is not permitted here";
     TempDir dir;
-    makeUnitTable(dir / "units.db", kFourEdits);
+    makeUnitTable(dir / "units.db", fourEdits(10, 20, 30, 40));
     UnitTable table;
     ASSERT_TRUE(openUnitTable(table, (dir / "units.db").string()).ok());
     const Bytes before = testsupport::patternedBytes(100);
     writeFile(*disk / "DARKOMEN.SAV", before);
     disk->fill("FILLER");
-    ASSERT_TRUE(maximiseSaveGame(table, (*disk / "DARKOMEN.SAV").string()).ok());
-    EXPECT_EQ(readFile(*disk / "DARKOMEN.SAV"), withWrites(before, kFourWrites));
+    const Outcome outcome = maximiseSaveGame(table, (*disk / "DARKOMEN.SAV").string());
+    EXPECT_EQ(outcome.kind, Outcome::Kind::WriteFailed);
+    EXPECT_NE(outcome.message.find("No space left on device"), std::string::npos) << outcome.message;
+    EXPECT_EQ(readFile(*disk / "DARKOMEN.SAV"), before);
+    EXPECT_FALSE(std::filesystem::exists(*disk / "DARKOMEN.SAV-journal"));
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
     const auto outcome = olvassi::patchSavedGame(file, mode, [](const std::string& text) {
         std::cout << text << "\n" << std::flush;
     });
+    // An interrupted change undone is said whether or not the patch then succeeds.
+    if (!outcome.undone.empty()) std::cerr << outcome.undone << "\n";
     if (!outcome.patched()) {
         std::cerr << olvassi::errorText(outcome) << "\n";
         if (!outcome.reason.empty()) std::cerr << outcome.reason << "\n";

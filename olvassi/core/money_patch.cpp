@@ -1,6 +1,5 @@
 #include "money_patch.hpp"
 
-#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -14,14 +13,6 @@ namespace {
 
 constexpr SidePlaces kEdPlaces{2708, 2712};
 constexpr SidePlaces kUcsPlaces{5096, 5100};
-constexpr std::array<char, kMoneyPatternLength> kMoneyPattern{'\xFF', '\xFF', '\xFF'};
-
-bool writePatternAt(std::iostream& file, std::size_t offset) {
-    file.seekp(static_cast<std::streamoff>(offset), std::ios::beg);
-    if (!file) return false;
-    file.write(kMoneyPattern.data(), static_cast<std::streamsize>(kMoneyPattern.size()));
-    return static_cast<bool>(file);
-}
 
 // An outcome of the given kind with nothing else to say.
 PatchOutcome outcomeOf(PatchOutcome::Kind kind, Side side = Side::ED, std::size_t requiredSize = 0) {
@@ -32,12 +23,22 @@ PatchOutcome outcomeOf(PatchOutcome::Kind kind, Side side = Side::ED, std::size_
     return outcome;
 }
 
-// Size of an opened stream, or -1 when it cannot be measured.
-std::streamoff sizeOf(std::iostream& file) {
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    return file ? size : std::streamoff{-1};
+datafile::Bytes slice(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t count) {
+    const auto piece = bytes.subspan(at, count);
+    return datafile::Bytes(piece.begin(), piece.end());
+}
+
+// The side to patch in a saved game's bytes: Patched (meaning: to be
+// patched) with its side, or TooShort.
+PatchOutcome chooseSide(std::span<const std::uint8_t> content, PatchMode mode) {
+    using Kind = PatchOutcome::Kind;
+    Side side = mode == PatchMode::UCS ? Side::UCS : Side::ED;
+    if (mode == PatchMode::AutoDetect) {
+        if (content.size() <= kSideMarkerOffset) return outcomeOf(Kind::TooShort, Side::ED, kSideMarkerOffset + 1);
+        side = detectSide(content);
+    }
+    if (content.size() < requiredSizeFor(side)) return outcomeOf(Kind::TooShort, side, requiredSizeFor(side));
+    return outcomeOf(Kind::Patched, side);
 }
 
 }  // namespace
@@ -51,81 +52,88 @@ std::string backupNameFor(const std::string& fileName) {
     return fileName.substr(0, fileName.size() - 4) + ".bak";
 }
 
-Side detectSide(std::istream& savedGame) {
-    savedGame.seekg(static_cast<std::streamoff>(kSideMarkerOffset), std::ios::beg);
-    char marker = 0;
-    savedGame.read(&marker, 1);
-    return static_cast<std::uint8_t>(marker) == kUcsMarker ? Side::UCS : Side::ED;
+std::string journalNameFor(const std::string& fileName) { return fileName + "-journal"; }
+
+Side detectSide(std::span<const std::uint8_t> savedGame) {
+    return savedGame[kSideMarkerOffset] == kUcsMarker ? Side::UCS : Side::ED;
 }
 
-PatchOutcome patchSavedGame(const std::string& path, PatchMode mode, const StatusReceiver& status) {
+PatchOutcome patchSavedGame(const std::string& path, PatchMode mode, const StatusReceiver& status,
+                            std::chrono::milliseconds lockWait) {
     using Kind = PatchOutcome::Kind;
     const fs::path savedGame(path);
-    const std::string backupName = backupNameFor(savedGame.filename().string());
+    const std::string fileName = savedGame.filename().string();
+    const std::string folder = savedGame.parent_path().string();
+    const std::string backupName = backupNameFor(fileName);
     const fs::path backup = savedGame.parent_path() / backupName;
-    const auto failed = [](Kind kind, std::string reason) {
+    std::string undone;
+    const auto failed = [&undone](Kind kind, std::string reason) {
         PatchOutcome outcome = outcomeOf(kind);
         outcome.reason = std::move(reason);
+        outcome.undone = undone;
         return outcome;
     };
+
+    // Held until the places are written. A file that cannot be opened for
+    // writing is not refused here: it is still backed up before it is.
+    datafile::LockAttempt lock = datafile::lockForWriting(path, lockWait);
+    if (lock.busy) return failed(Kind::Busy, fileName + " is being written by another program");
+    // A half-made change that cannot be undone is not copied over the backup.
+    if (!lock && datafile::journalPresent(folder, journalNameFor(fileName))) {
+        return failed(Kind::OpenFailed, fileName + ": an interrupted change to it cannot be undone: " + lock.problem);
+    }
+    if (lock) {
+        const datafile::Recovery recovery = datafile::recover(folder, journalNameFor(fileName));
+        if (!recovery.ok()) {
+            return failed(Kind::OpenFailed,
+                          fileName + ": an interrupted change to it cannot be undone: " + recovery.problem);
+        }
+        if (recovery.undone) {
+            undone = "An interrupted change to " + fileName + " was undone: " + std::to_string(recovery.blocks) +
+                     (recovery.blocks == 1 ? " block" : " blocks") + " put back.";
+        }
+    }
 
     status(backedUpText(backupName));
     // Opened for writing when it can be, else for reading only: a file that
     // cannot be written is still backed up before it is refused.
     datafile::Opened opened = datafile::openDataFile(path, datafile::Access::ReadWrite);
-    const bool writable = static_cast<bool>(opened);
-    const std::string openReason = opened.problem;
-    if (!writable) opened = datafile::openDataFile(path, datafile::Access::Read);
-    if (!opened) return failed(Kind::BackupFailed, savedGame.filename().string() + ": " + opened.problem);
+    const bool writable = static_cast<bool>(opened) && static_cast<bool>(lock);
+    const std::string openReason = opened ? lock.problem : opened.problem;
+    if (!opened) opened = datafile::openDataFile(path, datafile::Access::Read);
+    if (!opened) return failed(Kind::BackupFailed, fileName + ": " + opened.problem);
 
     std::error_code ec;
     if (fs::equivalent(savedGame, backup, ec)) {
         return failed(Kind::BackupFailed, "the backup " + backupName + " would be the saved game itself");
     }
     const auto content = datafile::readAll(opened.file.get());
-    if (!content) return failed(Kind::BackupFailed, savedGame.filename().string() + ": reading it failed");
+    if (!content) return failed(Kind::BackupFailed, fileName + ": reading it failed");
+    opened.file.reset();
     if (const std::string problem = datafile::replaceFile(backup.string(), *content); !problem.empty()) {
         return failed(Kind::BackupFailed, backupName + ": " + problem);
     }
-    if (!writable) return failed(Kind::OpenFailed, savedGame.filename().string() + ": " + openReason);
+    if (!writable) return failed(Kind::OpenFailed, fileName + ": " + openReason);
 
-    datafile::FileStream file(std::move(opened.file));
-    PatchOutcome outcome = patchOpenedGame(file, mode);
+    PatchOutcome outcome = chooseSide(*content, mode);
+    outcome.undone = undone;
     if (!outcome.patched()) return outcome;
-    if (!file.close()) {
+
+    // Each place is expected to hold what was backed up, so the backup holds
+    // what the patch replaced.
+    const SidePlaces places = placesOf(outcome.side);
+    const datafile::Bytes pattern(kMoneyPatternLength, 0xFF);
+    datafile::Transaction change(folder, journalNameFor(fileName));
+    for (const std::size_t place : {places.first, places.second}) {
+        change.add(fileName, place, slice(*content, place, kMoneyPatternLength), pattern);
+    }
+    if (const datafile::Result written = change.commit(); !written.ok()) {
         outcome.kind = Kind::WriteFailed;
+        outcome.reason = written.problem;
+        outcome.putBackOnNextPatch = written.leftJournal;
         return outcome;
     }
-    status(modifiedText(savedGame.filename().string(), outcome.side));
-    return outcome;
-}
-
-PatchOutcome patchOpenedGame(std::iostream& file, PatchMode mode) {
-    using Kind = PatchOutcome::Kind;
-    const std::streamoff size = sizeOf(file);
-    if (size < 0) return outcomeOf(Kind::ReadFailed, Side::ED);
-
-    Side side = mode == PatchMode::UCS ? Side::UCS : Side::ED;
-    if (mode == PatchMode::AutoDetect) {
-        if (size <= static_cast<std::streamoff>(kSideMarkerOffset)) {
-            return outcomeOf(Kind::TooShort, Side::ED, kSideMarkerOffset + 1);
-        }
-        side = detectSide(file);
-        if (!file) return outcomeOf(Kind::ReadFailed, side);
-    }
-    if (size < static_cast<std::streamoff>(requiredSizeFor(side))) {
-        return outcomeOf(Kind::TooShort, side, requiredSizeFor(side));
-    }
-
-    const SidePlaces places = placesOf(side);
-    PatchOutcome outcome = outcomeOf(Kind::WriteFailed, side);
-    for (const std::size_t place : {places.first, places.second}) {
-        if (!writePatternAt(file, place)) return outcome;
-        ++outcome.placesWritten;
-    }
-    file.flush();
-    if (!file) return outcome;
-    outcome.kind = Kind::Patched;
+    status(modifiedText(fileName, outcome.side));
     return outcome;
 }
 
@@ -147,22 +155,14 @@ std::string errorText(const PatchOutcome& outcome) {
         case PatchOutcome::Kind::TooShort:
             return "File too short to patch! It must hold at least " + std::to_string(outcome.requiredSize) +
                    " bytes; nothing was changed.";
-        case PatchOutcome::Kind::ReadFailed:
-            return "File read Failed! The size or the side of the saved game cannot be read; nothing was changed.";
-        case PatchOutcome::Kind::WriteFailed: {
-            const SidePlaces places = placesOf(outcome.side);
-            const std::string first = "the first money place (offset " + std::to_string(places.first) + ")";
-            const std::string second = "the second (offset " + std::to_string(places.second) + ")";
-            std::string what;
-            if (outcome.placesWritten == 0) {
-                what = "Writing " + first + " failed; it may be partly written, " + second + " was not written.";
-            } else if (outcome.placesWritten == 1) {
-                what = "Only " + first + " was written; writing " + second + " failed and it may be partly written.";
-            } else {
-                what = "Both money places were written, but closing the file failed: they may not all be stored.";
-            }
-            return "File write Failed! " + what + " The backup holds the file as it was.";
-        }
+        case PatchOutcome::Kind::Busy:
+            return "File busy! The saved game is being written by another program; nothing was changed.";
+        case PatchOutcome::Kind::WriteFailed:
+            return std::string("File write Failed! ") +
+                   (outcome.putBackOnNextPatch
+                        ? "The money places may be partly written; the next patch of the file puts them back."
+                        : "The money places were not written; nothing was changed.") +
+                   " The backup holds the file as it was.";
     }
     return {};
 }

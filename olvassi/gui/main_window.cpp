@@ -93,8 +93,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     chooseFile_ = [this](const QString& title, const QString& startName) {
         return defaultChooseFile(this, title, startName);
     };
-    showMessage_ = [](const QString& caption, const QString& text) {
-        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+    showMessage_ = [](QMessageBox::Icon icon, const QString& caption, const QString& text) {
+        QMessageBox box(icon, caption, text, QMessageBox::Ok);
         box.exec();
     };
     showAbout_ = [](QWidget* owner) {
@@ -181,8 +181,11 @@ void MainWindow::runPatch(int command) {
                                                 [this](const std::string& text) {
                                                     setStatus(QString::fromStdString(text));
                                                 });
+    if (!outcome.undone.empty()) {
+        showMessage_(QMessageBox::Information, QStringLiteral("Olvassi"), QString::fromStdString(outcome.undone));
+    }
     if (!outcome.patched()) {
-        showMessage_(QStringLiteral("OY!"), QString::fromStdString(errorText(outcome)));
+        showMessage_(QMessageBox::NoIcon, QStringLiteral("OY!"), QString::fromStdString(errorText(outcome)));
     }
 }
 

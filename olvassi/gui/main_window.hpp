@@ -4,6 +4,7 @@
 // patch, showing its status texts as they arise.
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QString>
 #include <functional>
 
@@ -29,8 +30,8 @@ public:
     // Asks for a saved game: (dialog title, starting name) -> chosen path, or
     // an empty string when cancelled.
     using FileChooser = std::function<QString(const QString& title, const QString& startName)>;
-    // Shows a message box: (caption, text).
-    using MessageShower = std::function<void(const QString& caption, const QString& text)>;
+    // Shows a message box: (icon, caption, text).
+    using MessageShower = std::function<void(QMessageBox::Icon icon, const QString& caption, const QString& text)>;
     // Shows the About box modally.
     using AboutShower = std::function<void(QWidget* owner)>;
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/transaction.hpp"
 #include "core/money_patch.hpp"
 #include "fault_injection.hpp"
 #include "run_command.hpp"
@@ -67,6 +68,24 @@ TEST(OlvassiCli, ABackupThatCannotBeWrittenWholeKeepsBothFiles) {
                      "(File too large)\n");
     EXPECT_EQ(readFile(dir / "GAME.DAT"), ucsSave());
     EXPECT_EQ(readFile(dir / "GAME.bak"), oldBackup);
+}
+
+TEST(OlvassiCli, AnInterruptedPatchUndoneFirstIsSaidOnStandardError) {
+    TempDir dir;
+    writeFile(dir / "GAME.DAT", ucsSave());
+    {
+        // A patch killed after its first place was written.
+        datafile::Transaction change(dir.path().string(), "GAME.DAT-journal");
+        change.add("GAME.DAT", 5096, {}, {0xFF, 0xFF, 0xFF});
+        ASSERT_TRUE(change.begin().ok());
+        ASSERT_TRUE(change.write(0).ok());
+    }
+    const auto r = runCommand(OLVASSI_CLI, {(dir / "GAME.DAT").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "File [ GAME.bak ] backed up\nFile [ GAME.DAT ] modified (UCS)\n");
+    EXPECT_EQ(r.err, "An interrupted change to GAME.DAT was undone: 1 block put back.\n");
+    EXPECT_EQ(readFile(dir / "GAME.bak"), ucsSave());
+    EXPECT_FALSE(std::filesystem::exists(dir / "GAME.DAT-journal"));
 }
 
 TEST(OlvassiCli, WrongUsageExitsTwoAndHelpExitsZero) {

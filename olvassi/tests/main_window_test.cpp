@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "common/transaction.hpp"
 #include "gui/about_box.hpp"
 #include "gui/main_window.hpp"
 #include "file_dialog_listing.hpp"
@@ -38,6 +39,7 @@ void clickMenuItem(MainWindow& window, int command) {
 
 struct Recorder {
     QStringList titles, startNames, statusWhileOpen, boxes;
+    QList<QMessageBox::Icon> icons;
 };
 
 void wire(MainWindow& window, Recorder& rec, const QString& answer) {
@@ -47,7 +49,10 @@ void wire(MainWindow& window, Recorder& rec, const QString& answer) {
         rec.statusWhileOpen << window.statusText();
         return answer;
     });
-    window.setMessageShower([&rec](const QString& caption, const QString& text) { rec.boxes << caption + "|" + text; });
+    window.setMessageShower([&rec](QMessageBox::Icon icon, const QString& caption, const QString& text) {
+        rec.icons << icon;
+        rec.boxes << caption + "|" + text;
+    });
 }
 
 TEST(OlvassiWindow, StartsReadyWithTheFileMenuInOrder) {
@@ -109,6 +114,31 @@ TEST(OlvassiWindow, FailuresShowTheirOyBoxes) {
     EXPECT_EQ(window.statusText(), "File [ NOPE.bak ] backed up");
     EXPECT_EQ(rec.boxes, QStringList({"OY!|File Backup Failed!"}));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(OlvassiWindow, AnInterruptedPatchUndoneFirstIsSaidInAnInformationBox) {
+    TempDir dir;
+    auto save = testsupport::patternedBytes(6000);
+    save[kSideMarkerOffset] = 2;
+    writeFile(dir / "M1.DAT", save);
+    {
+        // A patch killed after its first place was written.
+        datafile::Transaction change(dir.path().string(), "M1.DAT-journal");
+        change.add("M1.DAT", 5096, {}, {0xFF, 0xFF, 0xFF});
+        ASSERT_TRUE(change.begin().ok());
+        ASSERT_TRUE(change.write(0).ok());
+    }
+    MainWindow window;
+    window.show();
+    Recorder rec;
+    wire(window, rec, QString::fromStdString((dir / "M1.DAT").string()));
+    clickMenuItem(window, CmdOpenAuto);
+    EXPECT_EQ(rec.boxes, QStringList({"Olvassi|An interrupted change to M1.DAT was undone: 1 block put back."}));
+    EXPECT_EQ(rec.icons, QList<QMessageBox::Icon>({QMessageBox::Information}));
+    EXPECT_EQ(window.statusText(), "File [ M1.DAT ] modified (UCS)");
+    // The backup holds the saved game as it was before the interrupted patch.
+    EXPECT_EQ(readFile(dir / "M1.bak"), save);
+    EXPECT_FALSE(std::filesystem::exists(dir / "M1.DAT-journal"));
 }
 
 TEST(OlvassiWindow, PassingOverTheMenuKeepsTheStatusText) {

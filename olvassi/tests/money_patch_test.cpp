@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,13 +100,11 @@ TEST(BackupName, FollowsTheFourCharacterRule) {
 }
 
 TEST(DetectSide, ReadsOnlyTheMarker) {
-    std::string data(100, '\2');
+    Bytes data(100, 2);
     data[kSideMarkerOffset] = 2;
-    std::istringstream ucs(data);
-    EXPECT_EQ(detectSide(ucs), Side::UCS);
+    EXPECT_EQ(detectSide(data), Side::UCS);
     data[kSideMarkerOffset] = 7;
-    std::istringstream ed(data);
-    EXPECT_EQ(detectSide(ed), Side::ED);
+    EXPECT_EQ(detectSide(data), Side::ED);
 }
 
 TEST(Patch, SecondPatchOverwritesTheBackupWithTheOncePatchedFile) {
@@ -341,28 +338,28 @@ TEST(Backup, ASavedGameNamedLikeItsBackupIsRefused) {
     EXPECT_EQ(readFile(dir / "GAME.bak"), before);
 }
 
-TEST(Patch, AWriteThatFailsSaysExactlyWhichPlacesWereWritten) {
-    struct Case {
-        std::size_t acceptedWrites;
-        std::size_t placesWritten;
-        const char* words;
-    };
-    for (const Case& c : {Case{0, 0, "Writing the first money place (offset 2708) failed"},
-                          Case{1, 1, "Only the first money place (offset 2708) was written; writing the second "
-                                     "(offset 2712) failed"}}) {
-        const std::string before(kSaveSize, '\0');
-        testsupport::FailingBuffer buffer(before, c.acceptedWrites);
-        std::iostream stream(&buffer);
-        const auto outcome = patchOpenedGame(stream, PatchMode::ED);
-        EXPECT_EQ(outcome.kind, PatchOutcome::Kind::WriteFailed);
-        EXPECT_EQ(outcome.placesWritten, c.placesWritten);
-        EXPECT_NE(errorText(outcome).find(c.words), std::string::npos) << errorText(outcome);
-        EXPECT_NE(errorText(outcome).find("The backup holds the file as it was."), std::string::npos);
-        // Exactly the places said to be written hold the pattern.
-        std::string expected = before;
-        if (c.placesWritten == 1) expected.replace(2708, 3, "\xFF\xFF\xFF");
-        EXPECT_EQ(buffer.str(), expected);
-    }
+TEST(Patch, AWriteThatFailsAfterTheBackupWritesNothing) {
+    // The disk keeps room for the backup alone: the journal, which comes
+    // before any money byte, finds none.
+    const auto disk = testsupport::SmallDisk::mount(64 * 1024);
+    if (!disk) GTEST_SKIP() << "mounting a small file system is not permitted here";
+    const Bytes before = saveWithMarker(0);
+    writeFile(*disk / "SAVE04.DAT", before);
+    writeFile(*disk / "ROOM", Bytes(8192, 0));
+    disk->fill("FILLER");
+    std::filesystem::remove(*disk / "ROOM");
+    std::vector<std::string> texts;
+    const PatchOutcome outcome = patchSavedGame((*disk / "SAVE04.DAT").string(), PatchMode::AutoDetect,
+                                                [&](const std::string& t) { texts.push_back(t); });
+    EXPECT_EQ(outcome.kind, PatchOutcome::Kind::WriteFailed);
+    EXPECT_EQ(errorText(outcome), "File write Failed! The money places were not written; nothing was changed. "
+                                  "The backup holds the file as it was.");
+    EXPECT_NE(outcome.reason.find("SAVE04.DAT-journal cannot be written (No space left on device)"), std::string::npos)
+        << outcome.reason;
+    EXPECT_EQ(texts, std::vector<std::string>{"File [ SAVE04.bak ] backed up"});
+    EXPECT_EQ(readFile(*disk / "SAVE04.DAT"), before);
+    EXPECT_EQ(readFile(*disk / "SAVE04.bak"), before);
+    EXPECT_EQ(namesIn(disk->path()), (std::vector<std::string>{"FILLER", "SAVE04.DAT", "SAVE04.bak"}));
 }
 
 }  // namespace

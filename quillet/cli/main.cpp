@@ -32,8 +32,7 @@ constexpr const char* kUsage =
     "FILE must be a regular file; a FIFO, a device or a folder is refused.\n"
     "\n"
     "Exits 0 on success, 1 when a value or name is wrong or the file cannot be\n"
-    "read or written (nothing is then written, or the message says which stats\n"
-    "were written before a write failed), 2 on wrong usage.\n";
+    "read or written (nothing is then written), 2 on wrong usage.\n";
 
 int usageError(const std::string& message) {
     std::cerr << "quillet-cli: " << message << "\n" << kUsage;
@@ -52,6 +51,12 @@ std::string statNames() {
         names += row.name;
     }
     return names;
+}
+
+// Says on standard error that an interrupted change was undone before the
+// file was read.
+void tellUndone(const quillet::FileOutcome& outcome) {
+    if (!outcome.undone.empty()) std::cerr << outcome.undone << '\n';
 }
 
 struct Setting {
@@ -87,7 +92,7 @@ int main(int argc, char** argv) {
     if (!file) return usageError("no FILE given");
 
     // Every name and value is checked before the file is opened.
-    std::array<std::optional<std::uint8_t>, quillet::kStatCount> wanted{};
+    quillet::StatChanges wanted{};
     for (const Setting& setting : settings) {
         const auto row = quillet::rowNamed(setting.name);
         if (!row) return failure("unknown stat '" + setting.name + "'; the stats are " + statNames() + ".\nNothing was written.");
@@ -101,6 +106,7 @@ int main(int argc, char** argv) {
     // still be shown; setting stats needs it open for writing too.
     const auto access = settings.empty() ? quillet::ReadAccess::ReadOnly : quillet::ReadAccess::ReadWrite;
     const quillet::FileOutcome read = quillet::readStats(*file, access);
+    tellUndone(read);
     if (!read.ok()) return failure(quillet::loadFailureMessage(read, *file, access));
 
     if (settings.empty()) {
@@ -110,11 +116,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    quillet::Stats stats = read.stats;
-    for (std::size_t row = 0; row < quillet::kStatCount; ++row) {
-        if (wanted[row]) stats[row] = *wanted[row];
-    }
-    const quillet::FileOutcome written = quillet::writeStats(*file, stats);
+    // The stats not named keep what the file holds when they are written.
+    const quillet::FileOutcome written = quillet::changeStats(*file, wanted);
+    tellUndone(written);
     if (!written.ok()) return failure(quillet::saveFailureMessage(written, *file));
     std::cout << quillet::kHackedText << '\n';
     return 0;

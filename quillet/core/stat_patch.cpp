@@ -1,10 +1,13 @@
 #include "stat_patch.hpp"
 
+#include <filesystem>
 #include <istream>
 
 #include "common/data_file.hpp"
 
 namespace quillet {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -61,55 +64,122 @@ FileOutcome readStatsFrom(std::istream& file) {
     return outcome;
 }
 
-FileOutcome writeStatsTo(std::iostream& file, const Stats& stats, const StatWritten& written) {
-    using Kind = FileOutcome::Kind;
-    const auto size = sizeOf(file);
-    if (!size) return failure(Kind::ReadFailed);
-    if (*size < kMinimumFileSize) {
-        FileOutcome outcome = failure(Kind::TooShort);
-        outcome.fileSize = *size;
+std::string journalNameFor(const std::string& fileName) { return fileName + "-journal"; }
+
+namespace {
+
+std::string fileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
+std::string folderOf(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+// The write lock of a character file, and what taking it found.
+struct ChangeLock {
+    datafile::WriteLock lock;
+    bool refused = false;  // another program writes the file, or an interrupted change stays: see reason
+    std::string reason;    // not held: why
+    std::string undone;    // an interrupted change was undone: the sentence saying so
+};
+
+// Takes the write lock of the file at `path` and undoes an interrupted
+// change beside it. A file that cannot be opened for writing is not
+// refused here: the caller's own opening says what is wrong with it.
+ChangeLock lockForChange(const std::string& path, std::chrono::milliseconds wait) {
+    ChangeLock held;
+    datafile::LockAttempt attempt = datafile::lockForWriting(path, wait);
+    if (!attempt) {
+        held.refused = attempt.busy;
+        held.reason = attempt.busy ? "it is being written by another program" : attempt.problem;
+        return held;
+    }
+    held.lock = std::move(attempt.lock);
+    const datafile::Recovery recovery = datafile::recover(folderOf(path), journalNameFor(fileNameOf(path)));
+    if (!recovery.ok()) {
+        held.refused = true;
+        held.reason = "an interrupted change to it cannot be undone: " + recovery.problem;
+    } else if (recovery.undone) {
+        held.undone = "An interrupted change to " + fileNameOf(path) + " was undone: " +
+                      std::to_string(recovery.blocks) + (recovery.blocks == 1 ? " block" : " blocks") +
+                      " put back.";
+    }
+    return held;
+}
+
+FileOutcome openFailure(std::string reason, std::string undone) {
+    FileOutcome outcome = failure(FileOutcome::Kind::OpenFailed);
+    outcome.reason = std::move(reason);
+    outcome.undone = std::move(undone);
+    return outcome;
+}
+
+// Opens the file and reads the stats, with its lock taken by the caller
+// when `locked`.
+FileOutcome readLocked(const std::string& path, ReadAccess access, const ChangeLock& held, bool locked) {
+    if (held.refused) return openFailure(held.reason, held.undone);
+    std::string reason;
+    auto file = openFile(path, access, reason);
+    if (!file) return openFailure(reason, held.undone);
+    // Opened here, yet not for the lock (the file changed in between, or it
+    // cannot be written and an interrupted change to it cannot be undone).
+    if (locked && !held.lock.held()) return openFailure(held.reason, held.undone);
+    FileOutcome outcome = readStatsFrom(*file);
+    outcome.undone = held.undone;
+    return outcome;
+}
+
+}  // namespace
+
+FileOutcome readStats(const std::string& path, ReadAccess access, std::chrono::milliseconds lockWait) {
+    // Only looking, at a file that may not be writable: the lock is wanted
+    // only to undo an interrupted change.
+    if (access == ReadAccess::ReadOnly && !datafile::journalPresent(folderOf(path), journalNameFor(fileNameOf(path)))) {
+        return readLocked(path, access, ChangeLock{}, false);
+    }
+    return readLocked(path, access, lockForChange(path, lockWait), true);
+}
+
+FileOutcome changeStats(const std::string& path, const StatChanges& changes, const StatWritten& written,
+                        std::chrono::milliseconds lockWait) {
+    const ChangeLock held = lockForChange(path, lockWait);
+    const FileOutcome read = readLocked(path, ReadAccess::ReadWrite, held, true);
+    if (!read.ok()) return read;
+
+    // Each byte is expected to hold what was just read, so a change another
+    // program makes in between is found and nothing is written.
+    Stats stats = read.stats;
+    datafile::Transaction change(folderOf(path), journalNameFor(fileNameOf(path)));
+    for (std::size_t row = 0; row < kStatCount; ++row) {
+        if (changes[row]) stats[row] = *changes[row];
+        change.add(fileNameOf(path), kStatTable[row].offset, {read.stats[row]}, {stats[row]});
+    }
+    FileOutcome outcome = failure(FileOutcome::Kind::WriteFailed);
+    outcome.undone = held.undone;
+    datafile::Result step = change.begin();
+    if (!step.ok()) {
+        outcome.reason = step.problem;
         return outcome;
     }
-    FileOutcome outcome = failure(Kind::WriteFailed);
-    for (std::size_t row = 0; row < kStatCount; ++row) {
-        file.seekp(static_cast<std::streamoff>(kStatTable[row].offset), std::ios::beg);
-        const char byte = static_cast<char>(stats[row]);
-        file.write(&byte, 1);
-        if (!file) return outcome;
-        outcome.rowsWritten = row + 1;
-        if (written) written(row);
+    for (std::size_t row = 0; row < kStatCount && step.ok(); ++row) {
+        step = change.write(row);
+        if (step.ok() && written) written(row);
     }
-    file.flush();
-    if (!file) return outcome;
-    outcome.kind = Kind::Done;
+    if (step.ok()) step = change.finish();
+    if (!step.ok()) {
+        outcome.reason = step.problem;
+        if (const datafile::Result back = change.rollback(); !back.ok()) {
+            outcome.reason += "; " + back.problem;
+            outcome.putBackOnNextOpen = true;
+        }
+        return outcome;
+    }
+    outcome.kind = FileOutcome::Kind::Done;
     outcome.stats = stats;
     return outcome;
 }
 
-FileOutcome readStats(const std::string& path, ReadAccess access) {
-    std::string reason;
-    auto file = openFile(path, access, reason);
-    if (!file) {
-        FileOutcome outcome = failure(FileOutcome::Kind::OpenFailed);
-        outcome.reason = reason;
-        return outcome;
-    }
-    return readStatsFrom(*file);
-}
-
-FileOutcome writeStats(const std::string& path, const Stats& stats, const StatWritten& written) {
-    std::string reason;
-    auto file = openFile(path, ReadAccess::ReadWrite, reason);
-    if (!file) {
-        FileOutcome outcome = failure(FileOutcome::Kind::OpenFailed);
-        outcome.reason = reason;
-        return outcome;
-    }
-    FileOutcome outcome = writeStatsTo(*file, stats, written);
-    // All seven bytes were handed on, but a close that fails may not have
-    // stored them.
-    if (!file->close() && outcome.ok()) outcome.kind = FileOutcome::Kind::WriteFailed;
-    return outcome;
+FileOutcome writeStats(const std::string& path, const Stats& stats, const StatWritten& written,
+                       std::chrono::milliseconds lockWait) {
+    StatChanges changes;
+    for (std::size_t row = 0; row < kStatCount; ++row) changes[row] = stats[row];
+    return changeStats(path, changes, written, lockWait);
 }
 
 std::string statText(std::uint8_t stat) { return std::to_string(stat); }
@@ -151,26 +221,6 @@ std::string badStatMessage(std::size_t row, std::string_view text) {
 
 namespace {
 
-// Names the stats from row `first` to row `last`: "Luck", "Strength to Agility".
-std::string statRange(std::size_t first, std::size_t last) {
-    const std::string from(kStatTable[first].name);
-    return first == last ? from : from + " to " + std::string(kStatTable[last].name);
-}
-
-// What a failed save wrote: the stats before the one that failed, one byte
-// each, are in the file; that one and the rest are not.
-std::string writtenPart(std::size_t rowsWritten) {
-    if (rowsWritten >= kStatCount) {
-        return " when it was closed. All seven stats were handed to the system, but they may not all be stored.";
-    }
-    const std::string notWritten = statRange(rowsWritten, kStatCount - 1);
-    const bool several = kStatCount - rowsWritten > 1;
-    if (rowsWritten == 0) return " at Strength. Nothing was written.";
-    return " at " + std::string(kStatTable[rowsWritten].name) + ". " + statRange(0, rowsWritten - 1) +
-           (rowsWritten > 1 ? " were" : " was") + " written; " + notWritten + (several ? " were" : " was") +
-           " not.";
-}
-
 std::string failureMessage(const FileOutcome& outcome, const std::string& path, bool saving, bool readOnly) {
     using Kind = FileOutcome::Kind;
     const std::string untouched = saving ? "Nothing was written." : "The file was not loaded.";
@@ -186,7 +236,9 @@ std::string failureMessage(const FileOutcome& outcome, const std::string& path, 
         case Kind::ReadFailed:
             return "Cannot read the stats from the character file\n" + path + ".\n" + untouched;
         case Kind::WriteFailed:
-            return "Writing the stats to the character file\n" + path + "\nfailed" + writtenPart(outcome.rowsWritten);
+            return "Writing the stats to the character file\n" + path + "\nfailed: " + outcome.reason + ".\n" +
+                   (outcome.putBackOnNextOpen ? "The stats are put back as they were when the file is next opened."
+                                              : "The file was left as it was.");
     }
     return {};
 }

@@ -6,8 +6,16 @@
 // The file is known only by seven single bytes, each the last byte of a group
 // of four; no other byte is ever read or written and the file's length never
 // changes.
+//
+// The seven bytes are written as one change: all of them or none. While a
+// change is made its journal lies beside the file (the file's name with
+// "-journal" appended), and the file's write lock is held from the read of
+// the stats to the end of the write, so that two programs never write over
+// each other. A change that was interrupted (the program killed, the power
+// lost) is undone the next time the file is opened.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,6 +23,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/transaction.hpp"
 
 namespace quillet {
 
@@ -58,26 +68,40 @@ inline constexpr std::string_view kHackedText = "Character hacked successfully!"
 struct FileOutcome {
     enum class Kind {
         Done,        // all seven bytes read (stats holds them) or written
-        OpenFailed,  // the file cannot be opened (for reading and writing); untouched
+        OpenFailed,  // the file cannot be opened (for reading and writing), another
+                     // program is writing it, or an interrupted change to it
+                     // cannot be undone; untouched
         TooShort,    // the file holds fewer than 32 bytes; untouched
         ReadFailed,  // reading a stat byte failed after opening; untouched
-        WriteFailed, // writing or closing failed after opening: the stats of
-                     // the first rowsWritten rows are written, the others not
+        WriteFailed, // the change could not be made; the file is as it was, or
+                     // with putBackOnNextOpen it is put back at the next opening
     };
     Kind kind = Kind::OpenFailed;
     Stats stats{};
     std::uintmax_t fileSize = 0;  // TooShort: the size the file has
-    std::string reason;           // OpenFailed: what is wrong, when known
-    // WriteFailed: how many stats, in table order, were written before the
-    // failure (one byte each, so the stat that failed is not written at all);
-    // 7 when closing the file failed.
-    std::size_t rowsWritten = 0;
+    // OpenFailed: what is wrong, when known. WriteFailed: why the change
+    // could not be made.
+    std::string reason;
+    // WriteFailed: some stats may be written, and putting the old ones back
+    // failed too; the journal stays, and the next opening puts them back.
+    bool putBackOnNextOpen = false;
+    // Any kind: an interrupted change found beside the file was undone
+    // before it was read: the sentence that says so, else empty.
+    std::string undone;
 
     [[nodiscard]] bool ok() const { return kind == Kind::Done; }
 };
 
 // Called after the byte of table row `row` has been handed to the file.
 using StatWritten = std::function<void(std::size_t row)>;
+
+// The stats a save sets: a value for each row that changes; a row without
+// one keeps the byte the file holds when it is written.
+using StatChanges = std::array<std::optional<std::uint8_t>, kStatCount>;
+
+// The name of the journal kept beside the character file `fileName` while
+// its stats are written.
+[[nodiscard]] std::string journalNameFor(const std::string& fileName);
 
 // How a file is opened for reading its stats: for reading and writing, so
 // that a file the stats could not be saved to is refused at once, or for
@@ -87,19 +111,30 @@ enum class ReadAccess { ReadWrite, ReadOnly };
 // Opens the character file at `path` (for binary reading and writing unless
 // told otherwise) and reads the seven stat bytes in table order. The file
 // must be a regular file: a FIFO, a device or a folder is refused without
-// being waited on.
-[[nodiscard]] FileOutcome readStats(const std::string& path, ReadAccess access = ReadAccess::ReadWrite);
+// being waited on. Opened for writing, the file's write lock is taken first
+// (waiting up to `lockWait` for another program's write to end) and an
+// interrupted change is undone; opened for reading only, that is done only
+// when a journal lies beside the file.
+[[nodiscard]] FileOutcome readStats(const std::string& path, ReadAccess access = ReadAccess::ReadWrite,
+                                    std::chrono::milliseconds lockWait = datafile::kLockWait);
 
-// Opens the character file at `path` for binary reading and writing and
-// writes the seven bytes in table order, calling `written` after each. A file
-// that cannot be opened or is shorter than 32 bytes is left untouched.
-[[nodiscard]] FileOutcome writeStats(const std::string& path, const Stats& stats,
-                                     const StatWritten& written = {});
+// Takes the write lock of the character file at `path` (waiting up to
+// `lockWait`), undoes an interrupted change, reads the seven stat bytes and
+// writes the stats in one change, calling `written` after each byte is
+// handed to the file. A byte found changed by another program since it was
+// read, or any failure, leaves the file as it was. A file that cannot be
+// opened or is shorter than 32 bytes is left untouched.
+[[nodiscard]] FileOutcome changeStats(const std::string& path, const StatChanges& changes,
+                                      const StatWritten& written = {},
+                                      std::chrono::milliseconds lockWait = datafile::kLockWait);
 
-// The same on a stream already open; the caller has checked nothing. The
-// stream's size is checked first, so a short stream is never written.
+// changeStats with all seven stats set.
+[[nodiscard]] FileOutcome writeStats(const std::string& path, const Stats& stats, const StatWritten& written = {},
+                                     std::chrono::milliseconds lockWait = datafile::kLockWait);
+
+// Reads the stats from a stream already open; the caller has checked
+// nothing. The stream's size is checked first.
 [[nodiscard]] FileOutcome readStatsFrom(std::istream& file);
-[[nodiscard]] FileOutcome writeStatsTo(std::iostream& file, const Stats& stats, const StatWritten& written = {});
 
 // A stat byte as the window shows it: decimal, no leading zeros or sign.
 [[nodiscard]] std::string statText(std::uint8_t stat);

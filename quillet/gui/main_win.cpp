@@ -179,8 +179,14 @@ void MainWin::openChosen() {
     openWin_->activateWindow();
 }
 
+void MainWin::tellUndone(const FileOutcome& outcome) {
+    if (!outcome.undone.empty())
+        showMessage_(QMessageBox::Information, programTitle(), QString::fromStdString(outcome.undone));
+}
+
 void MainWin::loadFile(const QString& path) {
     const FileOutcome outcome = readStats(path.toStdString());
+    tellUndone(outcome);
     if (!outcome.ok()) {
         // The chooser stays open so that another file can be picked; the
         // main window keeps what it showed.
@@ -209,6 +215,7 @@ void MainWin::saveChosen() {
     const std::string path = gcdName_->text().toStdString();
     const FileOutcome outcome =
         writeStats(path, *parsed.stats, [this](std::size_t row) { statBoxes_[row]->setText(qt(kNoStatText)); });
+    tellUndone(outcome);
     if (!outcome.ok()) {
         // The texts stay for another try.
         for (std::size_t row = 0; row < kStatCount; ++row) statBoxes_[row]->setText(QString::fromStdString(texts[row]));

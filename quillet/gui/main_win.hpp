@@ -52,6 +52,9 @@ private:
     void openChosen();
     void loadFile(const QString& path);
     void saveChosen();
+    // Shows, in an information box, that an interrupted change was undone
+    // before the file was read.
+    void tellUndone(const FileOutcome& outcome);
 
     std::array<QLineEdit*, kStatCount> statBoxes_{};
     QLineEdit* gcdName_ = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/transaction.hpp"
 #include "fault_injection.hpp"
 #include "run_command.hpp"
 #include "temp_dir.hpp"
@@ -103,22 +104,52 @@ TEST(QuilletCli, AFileThatCannotBeWrittenIsShownButNotSet) {
     EXPECT_EQ(r.out, "");
 }
 
-TEST(QuilletCli, ASaveTheSystemStopsPartWayExitsOneWithTheStatsBeforeItWritten) {
+TEST(QuilletCli, ASaveTheSystemRefusesExitsOneAndWritesNothing) {
     TempDir dir;
     const auto path = (dir / "HERO.GCD").string();
     writeFile(path, characterFile());
     {
-        // Strength to Charisma lie before offset 20. The limit holds for the
-        // files the output is caught in too, so only the start of the
-        // message arrives; the core's tests check its words.
+        // The journal cannot be written past offset 20, so no stat is. The
+        // limit holds for the files the output is caught in too, so only the
+        // start of the message arrives; the core's tests check its words.
         testsupport::WriteLimit limit(20);
         const auto r = runCommand(QUILLET_CLI, {path, "Strength=1", "Luck=2"});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, "");
     }
-    Bytes expected = characterFile();
-    expected[7] = 1;
-    EXPECT_EQ(readFile(path), expected);
+    EXPECT_EQ(readFile(path), characterFile());
+    EXPECT_FALSE(std::filesystem::exists(dir / "HERO.GCD-journal"));
+}
+
+TEST(QuilletCli, AnInterruptedSaveIsUndoneAndSaidOnStandardError) {
+    for (const bool setting : {false, true}) {
+        TempDir dir;
+        const auto path = (dir / "HERO.GCD").string();
+        writeFile(path, characterFile());
+        {
+            // A save killed after writing Strength and Luck.
+            datafile::Transaction change(dir.path().string(), "HERO.GCD-journal");
+            change.add("HERO.GCD", 7, {5}, {99});
+            change.add("HERO.GCD", 31, {4}, {98});
+            ASSERT_TRUE(change.begin().ok());
+            ASSERT_TRUE(change.write(0).ok());
+            ASSERT_TRUE(change.write(1).ok());
+        }
+        std::vector<std::string> args{path};
+        if (setting) args.emplace_back("Agility=3");
+        const auto r = runCommand(QUILLET_CLI, args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "An interrupted change to HERO.GCD was undone: 2 blocks put back.\n");
+        Bytes expected = characterFile();
+        if (setting) {
+            expected[27] = 3;
+            EXPECT_EQ(r.out, "Character hacked successfully!\n");
+        } else {
+            EXPECT_EQ(r.out, "Strength=5\nPerception=6\nEndurance=7\nCharisma=8\nIntelligence=9\nAgility=10\nLuck=4\n");
+        }
+        EXPECT_EQ(readFile(path), expected);
+        EXPECT_FALSE(std::filesystem::exists(dir / "HERO.GCD-journal"));
+    }
 }
 
 TEST(QuilletCli, WrongUsageExitsTwoAndHelpExitsZero) {

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "common/transaction.hpp"
 #include "fault_injection.hpp"
 #include "gui/main_win.hpp"
 #include "gui/open_win.hpp"
@@ -269,6 +270,28 @@ TEST_F(QuilletWindow, LoadEditSaveResetsAndTheChooserReopensAsLeft) {
     clickMenu(window.saveAction());
     EXPECT_EQ(readFile(dir / "HERO.GCD"), expected);
     EXPECT_EQ(boxes.size(), 2u);
+}
+
+TEST_F(QuilletWindow, AnInterruptedSaveIsUndoneWhenTheFileIsLoadedAndSaidInAnInformationBox) {
+    TempDir dir;
+    CurrentFolder current(dir.path());
+    const Bytes original = characterFile({5, 6, 7, 8, 9, 10, 4});
+    writeFile(dir / "HERO.GCD", original);
+    {
+        // A save killed after writing Strength.
+        datafile::Transaction change(dir.path().string(), "HERO.GCD-journal");
+        change.add("HERO.GCD", 7, {5}, {99});
+        ASSERT_TRUE(change.begin().ok());
+        ASSERT_TRUE(change.write(0).ok());
+    }
+    loadThroughChooser("HERO.GCD");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Information);
+    EXPECT_EQ(boxes[0].caption, "Quillet");
+    EXPECT_EQ(boxes[0].text, "An interrupted change to HERO.GCD was undone: 1 block put back.");
+    EXPECT_EQ(statTexts(), QStringList({"5", "6", "7", "8", "9", "10", "4"}));
+    EXPECT_EQ(readFile(dir / "HERO.GCD"), original);
+    EXPECT_FALSE(std::filesystem::exists(dir / "HERO.GCD-journal"));
 }
 
 // The rows of ink (pixels darker than mid grey) of `area` in `image`, as

@@ -229,73 +229,48 @@ TEST(UnopenableFiles, AreOpenFailuresThatCreateAndChangeNothing) {
         << message;
 }
 
-struct FailedSaveCase {
-    std::size_t rowsWritten;  // stats the file takes before it refuses one
-    const char* message;      // what the save failure says after the path
-};
-
-const FailedSaveCase kFailedSaves[] = {
-    {0, "failed at Strength. Nothing was written."},
-    {1, "failed at Perception. Strength was written; Perception to Luck were not."},
-    {4, "failed at Intelligence. Strength to Charisma were written; Intelligence to Luck were not."},
-    {6, "failed at Luck. Strength to Agility were written; Luck was not."},
-};
-
-// What a file holds after a save that stopped after `rowsWritten` stats.
-Bytes partlySaved(Bytes before, const Stats& stats, std::size_t rowsWritten) {
-    for (std::size_t row = 0; row < rowsWritten; ++row) before[kOffsets[row]] = stats[row];
-    return before;
-}
-
-TEST(WriteStats, AWriteThatFailsSaysExactlyWhichStatsWereWritten) {
+TEST(WriteStats, AWriteTheSystemRefusesLeavesTheFileAsItWas) {
+    // The system refuses this program's writes at and after a given offset
+    // of any file: the journal, longer than a character file's first 32
+    // bytes, cannot be written, so no stat byte is.
     const Stats stats{1, 2, 3, 4, 5, 6, 7};
     const Bytes before = characterFile({50, 60, 70, 80, 90, 100, 40});
-    for (const FailedSaveCase& c : kFailedSaves) {
-        testsupport::FailingBuffer buffer(std::string(before.begin(), before.end()), c.rowsWritten);
-        std::iostream stream(&buffer);
-        std::vector<std::size_t> rowsWritten;
-        const FileOutcome outcome = writeStatsTo(stream, stats, [&](std::size_t row) { rowsWritten.push_back(row); });
-        EXPECT_EQ(outcome.kind, FileOutcome::Kind::WriteFailed);
-        EXPECT_EQ(outcome.rowsWritten, c.rowsWritten);
-        EXPECT_EQ(rowsWritten.size(), c.rowsWritten);
-        EXPECT_EQ(saveFailureMessage(outcome, "X.GCD"), std::string("Writing the stats to the character file\nX.GCD\n") +
-                                                            c.message);
-        const std::string text = buffer.str();
-        const Bytes after(text.begin(), text.end());
-        EXPECT_EQ(after, partlySaved(before, stats, c.rowsWritten)) << c.message;
-    }
-}
-
-TEST(WriteStats, AFileTheSystemStopsWritingToSaysExactlyWhichStatsWereWritten) {
-    // The system refuses this program's writes at and after a given offset:
-    // the stat bytes before it are written, the one there and later ones not.
-    const Stats stats{1, 2, 3, 4, 5, 6, 7};
-    const Bytes before = characterFile({50, 60, 70, 80, 90, 100, 40});
-    for (const FailedSaveCase& c : kFailedSaves) {
+    for (const std::size_t offset : kOffsets) {
         TempDir dir;
         writeFile(dir / "HERO.GCD", before);
+        std::vector<std::size_t> rowsWritten;
         FileOutcome outcome;
         {
-            testsupport::WriteLimit limit(kOffsets[c.rowsWritten]);
-            outcome = writeStats((dir / "HERO.GCD").string(), stats);
+            testsupport::WriteLimit limit(offset);
+            outcome = writeStats((dir / "HERO.GCD").string(), stats,
+                                 [&](std::size_t row) { rowsWritten.push_back(row); });
         }
         EXPECT_EQ(outcome.kind, FileOutcome::Kind::WriteFailed);
-        EXPECT_EQ(saveFailureMessage(outcome, "HERO.GCD"),
-                  std::string("Writing the stats to the character file\nHERO.GCD\n") + c.message);
-        EXPECT_EQ(readFile(dir / "HERO.GCD"), partlySaved(before, stats, c.rowsWritten)) << c.message;
+        EXPECT_TRUE(rowsWritten.empty());
+        const std::string message = saveFailureMessage(outcome, "HERO.GCD");
+        EXPECT_EQ(message.find("Writing the stats to the character file\nHERO.GCD\nfailed: the journal "), 0u)
+            << message;
+        EXPECT_NE(message.find("HERO.GCD-journal cannot be written (File too large); nothing was written.\n"
+                               "The file was left as it was."),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(readFile(dir / "HERO.GCD"), before) << offset;
+        EXPECT_FALSE(std::filesystem::exists(dir / "HERO.GCD-journal"));
     }
 }
 
-TEST(WriteStats, AFullDiskDoesNotStopASaveInPlace) {
-    // Only bytes the file already has are written, so no space is needed.
+TEST(WriteStats, AFullDiskStopsASaveBeforeAnyByteIsWritten) {
+    // The journal needs room on the disk before a stat byte is written.
     const auto disk = testsupport::SmallDisk::mount(64 * 1024);
     if (!disk) GTEST_SKIP() << "mounting a small file system is not permitted here";
     const Bytes before = characterFile({50, 60, 70, 80, 90, 100, 40});
     writeFile(*disk / "HERO.GCD", before);
     disk->fill("FILLER");
-    const Stats stats{1, 2, 3, 4, 5, 6, 7};
-    ASSERT_TRUE(writeStats((*disk / "HERO.GCD").string(), stats).ok());
-    EXPECT_EQ(readFile(*disk / "HERO.GCD"), partlySaved(before, stats, kStatCount));
+    const FileOutcome outcome = writeStats((*disk / "HERO.GCD").string(), Stats{1, 2, 3, 4, 5, 6, 7});
+    EXPECT_EQ(outcome.kind, FileOutcome::Kind::WriteFailed);
+    EXPECT_NE(outcome.reason.find("No space left on device"), std::string::npos) << outcome.reason;
+    EXPECT_EQ(readFile(*disk / "HERO.GCD"), before);
+    EXPECT_FALSE(std::filesystem::exists(*disk / "HERO.GCD-journal"));
 }
 
 TEST(ReadStats, AStreamThatCannotBeReadIsAReadFailure) {

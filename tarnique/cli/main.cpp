@@ -189,10 +189,16 @@ int runOnTarget(const ConfigBlock& block, const TargetArgs& where, const std::st
     if (where.file) target.chooseFile(*where.file);
     if (where.pid) target.chooseProcessId(*where.pid);
     tarnique::ValueTable table(block, target);
+    // An interrupted change to the file, undone by the read or write, is
+    // said on standard error.
+    const auto tellUndone = [&target] {
+        if (const std::string undone = target.takeUndone(); !undone.empty()) std::cerr << undone << '\n';
+    };
 
     if (command == "read") {
         if (!rest.empty()) return usageError("read takes no arguments");
         table.refresh();
+        tellUndone();
         for (const auto& row : table.rows()) std::cout << row.description << '\t' << row.value << '\t' << row.range << '\n';
         return 0;
     }
@@ -209,6 +215,7 @@ int runOnTarget(const ConfigBlock& block, const TargetArgs& where, const std::st
         const std::string typed = rest[1].substr(0, tarnique::kEditBoxLimit);
         table.setSelectedRow(*row);
         const auto box = table.editTextChanged(typed, typed.size(), typed.size());
+        tellUndone();
         std::cout << box.text << '\n';
         if (mode == TargetMode::Inert) return 0;  // an inert block writes nowhere, as in the window
         if (!box.written) return failure("the target cannot be opened; nothing was written");
@@ -218,6 +225,7 @@ int runOnTarget(const ConfigBlock& block, const TargetArgs& where, const std::st
         if (!rest.empty()) return usageError("patch takes no arguments");
         if (mode == TargetMode::Inert) return failure("the block has no target kind: the patch list cannot be applied");
         const auto outcome = target.applyPatchList(tarnique::patchList(block));
+        tellUndone();
         if (const int failed = reportWrite(outcome, "the target was opened but not every patch byte could be written")) {
             return failed;
         }

@@ -2,11 +2,15 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 
 #include "common/data_file.hpp"
 #include "common/little_endian.hpp"
 
 namespace tarnique {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,7 +44,59 @@ std::string processDisplayName(const std::string& firstArgument, const std::stri
     return shortName;
 }
 
-std::optional<ValueTexts> FileTarget::readValues(const std::string& path, const std::vector<Entry>& list) {
+std::string journalNameFor(const std::string& fileName) { return fileName + "-journal"; }
+
+namespace {
+
+std::string fileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
+std::string folderOf(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+// The write lock of a file target, and what taking it found.
+struct ChangeLock {
+    datafile::WriteLock lock;
+    bool refused = false;  // another program writes the file, or an interrupted change stays: see problem
+    std::string problem;   // not held: why
+    std::string undone;    // an interrupted change was undone: the sentence saying so
+};
+
+// Takes the write lock of the file at `path` and undoes an interrupted
+// change beside it. A file that cannot be opened for writing is not
+// refused here: the caller's own opening says what is wrong with it.
+ChangeLock lockForChange(const std::string& path, std::chrono::milliseconds wait) {
+    ChangeLock held;
+    datafile::LockAttempt attempt = datafile::lockForWriting(path, wait);
+    if (!attempt) {
+        held.refused = attempt.busy;
+        held.problem = attempt.busy ? fileNameOf(path) + " is being written by another program" : attempt.problem;
+        return held;
+    }
+    held.lock = std::move(attempt.lock);
+    const datafile::Recovery recovery = datafile::recover(folderOf(path), journalNameFor(fileNameOf(path)));
+    if (!recovery.ok()) {
+        held.refused = true;
+        held.problem = "an interrupted change to " + fileNameOf(path) + " cannot be undone: " + recovery.problem;
+    } else if (recovery.undone) {
+        held.undone = "An interrupted change to " + fileNameOf(path) + " was undone: " +
+                      std::to_string(recovery.blocks) + (recovery.blocks == 1 ? " block" : " blocks") +
+                      " put back.";
+    }
+    return held;
+}
+
+}  // namespace
+
+std::optional<ValueTexts> FileTarget::readValues(const std::string& path, const std::vector<Entry>& list,
+                                                 std::string* undone, std::chrono::milliseconds lockWait) {
+    // The lock is taken only to undo an interrupted change, when a journal
+    // lies beside the file; otherwise a file that cannot be written is read
+    // all the same.
+    ChangeLock held;
+    if (!path.empty() && datafile::journalPresent(folderOf(path), journalNameFor(fileNameOf(path)))) {
+        held = lockForChange(path, lockWait);
+        if (undone != nullptr) *undone = held.undone;
+        // A change half made, and not undone, is not shown.
+        if (!held.lock.held() || held.refused) return std::nullopt;
+    }
     std::string problem;
     const datafile::File f = openFile(path, datafile::Access::Read, problem);
     if (!f) return std::nullopt;
@@ -59,77 +115,145 @@ std::optional<ValueTexts> FileTarget::readValues(const std::string& path, const 
 
 namespace {
 
-WriteOutcome notOpened(std::string problem) { return {false, false, false, std::move(problem)}; }
+WriteOutcome notOpened(std::string problem) { return {false, false, false, false, std::move(problem), {}}; }
 
 std::string byteCount(std::uint64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
 
 WriteOutcome refusedPastEnd(std::string what, std::uint64_t size) {
-    return {true, false, true,
+    return {true, false, true, true,
             what + " past the end of the file, which holds " + byteCount(size) +
-                "; a file is never lengthened, so nothing was written"};
+                "; a file is never lengthened, so nothing was written",
+            {}};
 }
 
-WriteOutcome closed(datafile::File f, WriteOutcome outcome) {
-    if (std::fclose(f.release()) != 0 && outcome.complete) {
-        outcome = {true, false, false, "closing the file failed; the bytes may not all be stored"};
+// A file target opened for a write under its lock, with its size.
+struct OpenedForChange {
+    WriteOutcome refusal;  // when `handle` is not open: what to report
+    std::optional<datafile::OpenedHandle> handle;
+    std::uint64_t size = 0;
+    std::string undone;
+    [[nodiscard]] bool ok() const { return handle.has_value(); }
+};
+
+OpenedForChange openForChange(const std::string& path, const ChangeLock& held) {
+    OpenedForChange opened;
+    opened.undone = held.undone;
+    if (held.refused) {
+        opened.refusal = notOpened(held.problem);
+        opened.refusal.unchanged = true;
+        return opened;
     }
-    return outcome;
+    datafile::OpenedHandle handle = datafile::openDataHandle(path, datafile::Access::ReadWrite);
+    if (!handle) {
+        opened.refusal = notOpened(handle.problem);
+        return opened;
+    }
+    // Opened here, yet not for the lock: the file changed in between.
+    if (!held.lock.held()) {
+        opened.refusal = notOpened(held.problem);
+        return opened;
+    }
+    const auto size = datafile::sizeOfHandle(handle.handle);
+    if (!size) {
+        opened.refusal = {true, false, false, true, "the size of the file cannot be read; nothing was written", {}};
+        return opened;
+    }
+    opened.size = *size;
+    opened.handle.emplace(std::move(handle));
+    return opened;
+}
+
+// The bytes at `address` of an opened file, or nothing when they cannot be read.
+std::optional<Bytes> bytesAt(const datafile::OpenedHandle& file, std::uint32_t address, std::size_t count) {
+    Bytes bytes(count);
+    const auto read = datafile::readAtHandle(file.handle, address, bytes);
+    if (!read || *read != count) return std::nullopt;
+    return bytes;
+}
+
+// Makes `change`, whose block i is named by `what(i)` ("the value at
+// address 7"): the outcome of a complete change, or of one that failed and
+// was undone (or, when even that failed, is undone when the file is next
+// opened).
+WriteOutcome makeChange(datafile::Transaction& change, const std::function<std::string(std::size_t)>& what) {
+    datafile::Result step = change.begin();
+    if (!step.ok()) return {true, false, false, true, step.problem, {}};
+    std::string failed;
+    for (std::size_t i = 0; i < change.blocks().size() && failed.empty(); ++i) {
+        if (!change.write(i).ok()) failed = "writing " + what(i) + " failed";
+    }
+    if (failed.empty()) {
+        step = change.finish();
+        if (step.ok()) return {true, true, false, false, {}, {}};
+        failed = "storing the change failed (" + step.problem + ")";
+    }
+    const datafile::Result back = change.rollback();
+    if (back.ok()) return {true, false, false, true, failed + "; nothing was written", {}};
+    return {true, false, false, false,
+            failed + ", and putting the old bytes back failed too (" + back.problem +
+                "); they are put back when the file is next opened",
+            {}};
 }
 
 }  // namespace
 
 WriteOutcome FileTarget::writeValue(const std::string& path, std::uint32_t address,
-                                    std::span<const std::uint8_t> bytes) {
-    std::string problem;
-    datafile::File f = openFile(path, datafile::Access::ReadWrite, problem);
-    if (!f) return notOpened(problem);
-    const auto size = datafile::sizeOf(f.get());
-    if (!size) return closed(std::move(f), {true, false, false, "the size of the file cannot be read; nothing was written"});
-    const std::uint64_t end = std::uint64_t{address} + bytes.size();
-    if (!bytes.empty() && end > *size) {
-        return closed(std::move(f), refusedPastEnd("the value at address " + std::to_string(address) + " (" +
-                                                       byteCount(bytes.size()) + ") lies",
-                                                   *size));
-    }
-    WriteOutcome outcome{true, true, false, {}};
-    if (!seekTo(f.get(), address) || std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
-        outcome = {true, false, false, "writing the value at address " + std::to_string(address) +
-                                           " failed; its bytes may be partly written"};
-    }
-    return closed(std::move(f), outcome);
+                                    std::span<const std::uint8_t> bytes, std::chrono::milliseconds lockWait) {
+    const ChangeLock held = lockForChange(path, lockWait);
+    OpenedForChange file = openForChange(path, held);
+    WriteOutcome outcome = [&]() -> WriteOutcome {
+        if (!file.ok()) return file.refusal;
+        const std::uint64_t end = std::uint64_t{address} + bytes.size();
+        if (!bytes.empty() && end > file.size) {
+            return refusedPastEnd("the value at address " + std::to_string(address) + " (" +
+                                      byteCount(bytes.size()) + ") lies",
+                                  file.size);
+        }
+        if (bytes.empty()) return {true, true, false, false, {}, {}};
+        // Expected to hold what is read here, under the lock, so that a
+        // change another program makes in between is found.
+        const auto before = bytesAt(*file.handle, address, bytes.size());
+        if (!before) {
+            return {true, false, false, true,
+                    "reading the value at address " + std::to_string(address) + " failed; nothing was written", {}};
+        }
+        file.handle.reset();
+        datafile::Transaction change(folderOf(path), journalNameFor(fileNameOf(path)));
+        change.add(fileNameOf(path), address, *before, Bytes(bytes.begin(), bytes.end()));
+        return makeChange(change, [&](std::size_t) { return "the value at address " + std::to_string(address); });
+    }();
+    outcome.undone = file.undone;
+    return outcome;
 }
 
-WriteOutcome FileTarget::applyPatchList(const std::string& path, const std::vector<PatchItem>& list) {
-    std::string problem;
-    datafile::File f = openFile(path, datafile::Access::ReadWrite, problem);
-    if (!f) return notOpened(problem);
-    const auto size = datafile::sizeOf(f.get());
-    if (!size) return closed(std::move(f), {true, false, false, "the size of the file cannot be read; nothing was written"});
-    for (std::size_t k = 0; k < list.size(); ++k) {
-        if (list[k].address >= *size) {
-            return closed(std::move(f), refusedPastEnd("patch item " + std::to_string(k + 1) + " at address " +
-                                                           std::to_string(list[k].address) + " lies",
-                                                       *size));
-        }
-    }
-    WriteOutcome outcome{true, true, false, {}};
-    for (std::size_t k = 0; k < list.size(); ++k) {
-        if (!seekTo(f.get(), list[k].address) || std::fwrite(&list[k].byte, 1, 1, f.get()) != 1) {
-            // One byte at a time: the item that failed is not written.
-            const std::string failedItem =
-                "patch item " + std::to_string(k + 1) + " at address " + std::to_string(list[k].address);
-            std::string text = "writing " + failedItem + " failed; ";
-            if (k == 0) {
-                text += "nothing was written";
-            } else {
-                text += k == 1 ? "item 1 was written, " : "items 1 to " + std::to_string(k) + " were written, ";
-                text += k + 1 == list.size() ? "that item was not" : "that item and the later ones were not";
+WriteOutcome FileTarget::applyPatchList(const std::string& path, const std::vector<PatchItem>& list,
+                                        std::chrono::milliseconds lockWait) {
+    const ChangeLock held = lockForChange(path, lockWait);
+    OpenedForChange file = openForChange(path, held);
+    WriteOutcome outcome = [&]() -> WriteOutcome {
+        if (!file.ok()) return file.refusal;
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (list[k].address >= file.size) {
+                return refusedPastEnd("patch item " + std::to_string(k + 1) + " at address " +
+                                          std::to_string(list[k].address) + " lies",
+                                      file.size);
             }
-            outcome = {true, false, false, text};
-            break;
         }
-    }
-    return closed(std::move(f), outcome);
+        const auto item = [&](std::size_t k) {
+            return "patch item " + std::to_string(k + 1) + " at address " + std::to_string(list[k].address);
+        };
+        // Each item is expected to hold what is read here, under the lock.
+        datafile::Transaction change(folderOf(path), journalNameFor(fileNameOf(path)));
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            const auto before = bytesAt(*file.handle, list[k].address, 1);
+            if (!before) return {true, false, false, true, "reading " + item(k) + " failed; nothing was written", {}};
+            change.add(fileNameOf(path), list[k].address, *before, Bytes{list[k].byte});
+        }
+        file.handle.reset();
+        return makeChange(change, item);
+    }();
+    outcome.undone = file.undone;
+    return outcome;
 }
 
 std::optional<ValueTexts> ProcessTarget::readValues(std::uint32_t processId, const std::vector<Entry>& list) {
@@ -152,7 +276,7 @@ WriteOutcome ProcessTarget::writeValue(std::uint32_t processId, std::uint32_t ad
                                        std::span<const std::uint8_t> bytes) {
     const auto process = services_.open(processId);
     if (!process) return {};
-    return {true, process->write(address, bytes), false, {}};
+    return {true, process->write(address, bytes), false, false, {}, {}};
 }
 
 std::vector<PatchRun> patchRuns(const std::vector<PatchItem>& list) {
@@ -172,7 +296,7 @@ WriteOutcome ProcessTarget::applyPatchList(std::uint32_t processId, const std::v
     for (const PatchRun& run : patchRuns(list)) {
         if (!process->write(run.address, run.bytes)) complete = false;
     }
-    return {true, complete, false, {}};
+    return {true, complete, false, false, {}, {}};
 }
 
 ProcessListing ProcessTarget::listProcesses() {
@@ -183,7 +307,12 @@ ProcessListing ProcessTarget::listProcesses() {
 
 std::optional<ValueTexts> Target::readValues(const std::vector<Entry>& list) {
     switch (mode_) {
-        case TargetMode::FileMode: return FileTarget::readValues(choice_.chosenFilePath, list);
+        case TargetMode::FileMode: {
+            std::string undone;
+            auto texts = FileTarget::readValues(choice_.chosenFilePath, list, &undone);
+            if (!undone.empty()) undone_ = std::move(undone);
+            return texts;
+        }
         case TargetMode::ProcessMode: return process_.readValues(choice_.chosenProcessId, list);
         default: return std::nullopt;
     }
@@ -191,7 +320,11 @@ std::optional<ValueTexts> Target::readValues(const std::vector<Entry>& list) {
 
 WriteOutcome Target::writeValue(std::uint32_t address, std::span<const std::uint8_t> bytes) {
     switch (mode_) {
-        case TargetMode::FileMode: return FileTarget::writeValue(choice_.chosenFilePath, address, bytes);
+        case TargetMode::FileMode: {
+            WriteOutcome outcome = FileTarget::writeValue(choice_.chosenFilePath, address, bytes);
+            if (!outcome.undone.empty()) undone_ = outcome.undone;
+            return outcome;
+        }
         case TargetMode::ProcessMode: return process_.writeValue(choice_.chosenProcessId, address, bytes);
         default: return {};
     }
@@ -199,7 +332,11 @@ WriteOutcome Target::writeValue(std::uint32_t address, std::span<const std::uint
 
 WriteOutcome Target::applyPatchList(const std::vector<PatchItem>& list) {
     switch (mode_) {
-        case TargetMode::FileMode: return FileTarget::applyPatchList(choice_.chosenFilePath, list);
+        case TargetMode::FileMode: {
+            WriteOutcome outcome = FileTarget::applyPatchList(choice_.chosenFilePath, list);
+            if (!outcome.undone.empty()) undone_ = outcome.undone;
+            return outcome;
+        }
         case TargetMode::ProcessMode: return process_.applyPatchList(choice_.chosenProcessId, list);
         default: return {};
     }

@@ -4,13 +4,24 @@
 // process target, list the running processes. Every operation opens the
 // target, works and releases it; a target that cannot be opened makes the
 // operation do nothing.
+//
+// A write to a file target is one change, made whole or not at all: while
+// it is made its journal lies beside the file (the file's name with
+// "-journal" appended), and the file's write lock is held from the read of
+// the bytes to be replaced to the end of the write, so that two programs
+// never write over each other. A change that was interrupted (the program
+// killed, the power lost) is undone before the file is next read or
+// written.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/transaction.hpp"
 #include "core/config_block.hpp"
 #include "core/process_services.hpp"
 
@@ -31,13 +42,20 @@ inline constexpr std::size_t kMostListedProcesses = 1000;
 // and whether it was refused; the command line also reports the problem.
 struct WriteOutcome {
     bool opened = false;    // the target could be opened
-    bool complete = false;  // every byte was written (and a file closed cleanly)
+    bool complete = false;  // every byte was written (and a file's change made)
     // A file target only: the write lay, at least partly, past the end of the
     // file and was refused; nothing was written.
     bool pastEnd = false;
+    // A file target only: the write was refused or failed and the file is as
+    // it was (past its end, being written by another program, an interrupted
+    // change that cannot be undone, or a change that failed and was undone).
+    bool unchanged = false;
     // A file target only: why it could not be opened, why the write was
-    // refused, or how far the writing got before it failed.
+    // refused, or why it failed.
     std::string problem;
+    // A file target only: an interrupted change was undone before the write:
+    // the sentence that says so, else empty.
+    std::string undone;
 };
 using ProcessListing = std::vector<ProcessSnapshotRow>;
 
@@ -48,18 +66,31 @@ using ProcessListing = std::vector<ProcessSnapshotRow>;
 // A file target never grows: a write that lies, even partly, past the end of
 // the file is refused whole, and a patch list with any item past the end is
 // refused before any item is written.
+//
+// Each write takes the file's write lock first, waiting up to `lockWait`
+// for another program's write to end, and undoes an interrupted change; a
+// read does so only when a journal lies beside the file. `undone` gets the
+// sentence saying that an interrupted change was undone.
 class FileTarget {
 public:
-    // Nothing when the file cannot be opened for reading. Bytes past the end
-    // of the file read as zero.
-    [[nodiscard]] static std::optional<ValueTexts> readValues(const std::string& path, const std::vector<Entry>& list);
+    // Nothing when the file cannot be opened for reading, or when a journal
+    // beside it cannot be dealt with. Bytes past the end of the file read as
+    // zero.
+    [[nodiscard]] static std::optional<ValueTexts> readValues(const std::string& path, const std::vector<Entry>& list,
+                                                              std::string* undone = nullptr,
+                                                              std::chrono::milliseconds lockWait = datafile::kLockWait);
     [[nodiscard]] static WriteOutcome writeValue(const std::string& path, std::uint32_t address,
-                                                 std::span<const std::uint8_t> bytes);
-    // One byte at a time, in list order, each handed to the system as it is
-    // written; the first write that fails ends the patch, and the problem
-    // says which items were written.
-    [[nodiscard]] static WriteOutcome applyPatchList(const std::string& path, const std::vector<PatchItem>& list);
+                                                 std::span<const std::uint8_t> bytes,
+                                                 std::chrono::milliseconds lockWait = datafile::kLockWait);
+    // One byte at a time, in list order, all in one change: every item is
+    // written or none.
+    [[nodiscard]] static WriteOutcome applyPatchList(const std::string& path, const std::vector<PatchItem>& list,
+                                                     std::chrono::milliseconds lockWait = datafile::kLockWait);
 };
+
+// The name of the journal kept beside the file target `fileName` while it
+// is written.
+[[nodiscard]] std::string journalNameFor(const std::string& fileName);
 
 // A running process's memory, through the platform's process services.
 class ProcessTarget {
@@ -111,11 +142,16 @@ public:
     // For the command line, which names its process directly.
     void chooseProcessId(std::uint32_t processId) { choice_.chosenProcessId = processId; }
 
+    // The sentence saying that an interrupted change to the file was undone
+    // by a read or write since the last call, else empty.
+    [[nodiscard]] std::string takeUndone() { return std::exchange(undone_, {}); }
+
 private:
     TargetMode mode_;
     ProcessTarget process_;
     TargetChoice choice_;
     ProcessListing listing_;
+    std::string undone_;
 };
 
 }  // namespace tarnique

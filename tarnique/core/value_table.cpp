@@ -68,9 +68,9 @@ BoxText ValueTable::editTextChanged(const std::string& text, std::size_t selecti
     if (rowSelected) {
         const Entry& entry = entries_[*selected_];
         box.written = target_.writeValue(entry.address, encodeValue(entry.typeCode, box.text));
-        // A value refused because it lies past the end of the file was never
-        // written: the cell keeps what the target holds.
-        if (!box.written->pastEnd) rows_[*selected_].value = box.text;
+        // A value a file target refused, or failed to write and put back,
+        // was never written: the cell keeps what the target holds.
+        if (!box.written->unchanged) rows_[*selected_].value = box.text;
     }
     return box;
 }

@@ -69,7 +69,8 @@ public:
 
     // The user changed the edit box to `text` with the given selection. With
     // a row selected the text is written and shown in the row's Value cell,
-    // unless the file target refused it as lying past its end.
+    // unless the file target refused it (as lying past its end, say) or
+    // failed to write it and left the file as it was.
     [[nodiscard]] BoxText editTextChanged(const std::string& text, std::size_t selectionStart,
                                           std::size_t selectionEnd);
 

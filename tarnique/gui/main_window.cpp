@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPalette>
 
 #include "artwork.hpp"
@@ -47,6 +48,7 @@ MainWindow::MainWindow(const ConfigBlock& block, ProcessServices& services, QWid
     connect(&timer_, &QTimer::timeout, this, [this] {
         values_->timerTick();
         showValues();
+        tellUndone();
     });
 
     runModal_ = [](QDialog& window) { window.exec(); };
@@ -167,6 +169,7 @@ bool MainWindow::event(QEvent* event) {
     if (values_ && event->type() == QEvent::WindowActivate) {
         values_->windowActivated();
         showValues();
+        tellUndone();
         // The period starts afresh, also when the timer already runs.
         timer_.start();
     } else if (values_ && event->type() == QEvent::WindowDeactivate) {
@@ -232,7 +235,9 @@ void MainWindow::infoClicked() {
 void MainWindow::patchClicked() {
     // DONE confirms that every byte of the patch list was stored; a target
     // that could not be opened or written shows nothing.
-    if (!target_.applyPatchList(patchList(block_)).complete) return;
+    const bool complete = target_.applyPatchList(patchList(block_)).complete;
+    tellUndone();
+    if (!complete) return;
     DoneWindow window(this);
     runModal_(window);
 }
@@ -274,6 +279,18 @@ void MainWindow::editTextChanged() {
         }
     }
     showValues();
+    tellUndone();
+}
+
+void MainWindow::tellUndone() {
+    const std::string undone = target_.takeUndone();
+    if (undone.empty()) return;
+    // Shown once the event that read or wrote the file is handled.
+    QTimer::singleShot(0, this, [this, undone] {
+        QMessageBox box(QMessageBox::Information, windowTitle(), QString::fromStdString(undone), QMessageBox::Ok,
+                        this);
+        runModal_(box);
+    });
 }
 
 void MainWindow::showValues() {

@@ -98,6 +98,9 @@ private:
     void editTextChanged();
     void closeWindow(int result);
     void showValues();
+    // Shows, in an information box, that an interrupted change to the file
+    // was undone by the last read or write.
+    void tellUndone();
     void followTimerState();
 
     ConfigBlock block_;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "child_process.hpp"
+#include "common/transaction.hpp"
 #include "core/config_block.hpp"
 #include "core/embedded_block.hpp"
 #include "fault_injection.hpp"
@@ -115,7 +116,7 @@ TEST(TarniqueCli, WritesPastTheEndOfAFileAreRefusedAndWriteNothing) {
     EXPECT_EQ(r.out, "Gold\t" + std::to_string(before[2] | before[3] << 8) + "\t0-65535\nFar\t0\t0-2147438647\n");
 }
 
-TEST(TarniqueCli, SpecialFilesAreRefusedAndWritesStoppedPartWaySayWhatWasWritten) {
+TEST(TarniqueCli, SpecialFilesAreRefusedAndARefusedWriteWritesNothing) {
     TempDir dir;
     const std::string block = packed(dir, kFileDefinition);
     testsupport::makeFifo(dir / "pipe");
@@ -132,15 +133,42 @@ TEST(TarniqueCli, SpecialFilesAreRefusedAndWritesStoppedPartWaySayWhatWasWritten
         }
     }
 
-    // The system refuses the program's writes at offset 2: patch item 1 (at
-    // offset 1) is written, item 2 is not.
+    // The system refuses the program's writes at offset 2: the journal,
+    // written before any patch byte, cannot be, so nothing is written.
     const auto target = (dir / "save.bin").string();
     writeFile(target, Bytes(8, 0));
     testsupport::WriteLimit limit(2);
     const auto r = runCommand(TARNIQUE_CLI, {"--block", block, "--file", target, "patch"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(readFile(target), (Bytes{0, 0x90, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(readFile(target), Bytes(8, 0));
+    EXPECT_FALSE(std::filesystem::exists(dir / "save.bin-journal"));
+}
+
+TEST(TarniqueCli, AnInterruptedChangeIsUndoneAndSaidOnStandardError) {
+    TempDir dir;
+    const std::string block = packed(dir, kFileDefinition);
+    const auto target = (dir / "save.bin").string();
+    for (const std::string command : {"read", "set", "patch"}) {
+        writeFile(target, Bytes{7, 0, 0, 0, 0, 0, 0, 0});
+        {
+            // A write killed after it put 99 at the start of the file.
+            datafile::Transaction change(dir.path().string(), "save.bin-journal");
+            change.add("save.bin", 0, {}, {99});
+            ASSERT_TRUE(change.begin().ok());
+            ASSERT_TRUE(change.write(0).ok());
+        }
+        std::vector<std::string> args{"--block", block, "--file", target, command};
+        if (command == "set") args.insert(args.end(), {"1", "300"});
+        const auto r = runCommand(TARNIQUE_CLI, args);
+        EXPECT_EQ(r.exitCode, 0) << command << ": " << r.err;
+        EXPECT_EQ(r.err, "An interrupted change to save.bin was undone: 1 block put back.\n") << command;
+        EXPECT_EQ(readFile(target)[0], 7) << command;
+        if (command == "read") {
+            EXPECT_EQ(r.out.substr(0, 8), "Lives\t7\t") << r.out;
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "save.bin-journal"));
+    }
 }
 
 TEST(TarniqueCli, ReadSetAndPatchALiveProcess) {

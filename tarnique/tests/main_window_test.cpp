@@ -12,11 +12,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "common/transaction.hpp"
 #include "core/definition.hpp"
 #include "gui/hover_button.hpp"
 #include "gui/main_window.hpp"
@@ -222,6 +224,44 @@ TEST(TarniqueWindow, ChosenFileIsReadOnActivationAndTypingWritesIt) {
     EXPECT_EQ(table->topLevelItem(1)->text(1), "7000");
     const auto bytes = readFile(path);
     EXPECT_EQ(bytes[2] | bytes[3] << 8, 7000);
+}
+
+TEST(TarniqueWindow, AnInterruptedChangeUndoneByARefreshIsSaidInAnInformationBox) {
+    TempDir dir;
+    const auto path = dir / "save.bin";
+    writeFile(path, {100, 0, 0, 0, 0, 0, 0, 0});
+    {
+        // A write killed after it put 5 at the start of the file.
+        datafile::Transaction change(dir.path().string(), "save.bin-journal");
+        change.add("save.bin", 0, {}, {5});
+        ASSERT_TRUE(change.begin().ok());
+        ASSERT_TRUE(change.write(0).ok());
+    }
+    RecordingServices services;
+    MainWindow window(blockFrom(kFileBlock), services);
+    ModalRecorder modal;
+    QStringList texts;
+    QList<QMessageBox::Icon> icons;
+    modal.act = [&](QDialog& dialog) {
+        auto& box = dynamic_cast<QMessageBox&>(dialog);
+        texts << box.windowTitle() + "|" + box.text();
+        icons << box.icon();
+    };
+    modal.attach(window);
+    window.setFileChooser([&](QWidget*) { return QString::fromStdString(path.string()); });
+    window.show();
+    QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
+    activate(window);
+    EXPECT_EQ(column(window.table(), 1).front(), "100");
+    QTest::qWait(0);
+    EXPECT_EQ(modal.shown, QStringList({"QMessageBox"}));
+    EXPECT_EQ(texts, QStringList({"Test editor|An interrupted change to save.bin was undone: 1 block put back."}));
+    EXPECT_EQ(icons, QList<QMessageBox::Icon>({QMessageBox::Information}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "save.bin-journal"));
+    // Said once.
+    activate(window);
+    QTest::qWait(0);
+    EXPECT_EQ(modal.shown.size(), 1);
 }
 
 TEST(TarniqueWindow, ClickOnTheEmptyPartEmptiesTheBoxAndTypingGoesNowhere) {

@@ -108,47 +108,50 @@ TEST(TarniqueFileTarget, PatchListIsOneByteWritesInListOrder) {
     EXPECT_FALSE(FileTarget::applyPatchList("/proc/self/exe", list).opened);
 }
 
-TEST(TarniqueFileTarget, AWriteTheSystemRefusesPartWaySaysWhatWasWritten) {
+TEST(TarniqueFileTarget, AWriteTheSystemRefusesPartWayIsUndone) {
     TempDir dir;
     const auto path = (dir / "save.bin").string();
     writeFile(path, Bytes(3000, 0));
-    // The system refuses this program's writes at offset 1500 and beyond.
+    // The system refuses this program's writes at offset 1500 and beyond:
+    // the journal fits, the bytes past the limit do not.
     testsupport::WriteLimit limit(1500);
 
     const WriteOutcome patch = FileTarget::applyPatchList(path, {{1000, 1}, {1001, 2}, {1002, 3}, {2000, 4}, {1003, 5}});
     EXPECT_TRUE(patch.opened);
     EXPECT_FALSE(patch.complete);
-    EXPECT_EQ(patch.problem, "writing patch item 4 at address 2000 failed; items 1 to 3 were written, that item and "
-                             "the later ones were not");
-    Bytes expected(3000, 0);
-    expected[1000] = 1;
-    expected[1001] = 2;
-    expected[1002] = 3;
-    EXPECT_EQ(readFile(path), expected);
+    EXPECT_TRUE(patch.unchanged);
+    EXPECT_EQ(patch.problem, "writing patch item 4 at address 2000 failed; nothing was written");
+    EXPECT_EQ(readFile(path), Bytes(3000, 0));
 
-    // Two bytes at 1499: the first is taken, the second refused.
+    // Two bytes at 1499: the first is taken, the second refused, and the
+    // first put back.
     const WriteOutcome value = FileTarget::writeValue(path, 1499, Bytes{0xAA, 0xBB});
     EXPECT_FALSE(value.complete);
-    EXPECT_EQ(value.problem, "writing the value at address 1499 failed; its bytes may be partly written");
-    expected[1499] = 0xAA;
-    EXPECT_EQ(readFile(path), expected);
+    EXPECT_TRUE(value.unchanged);
+    EXPECT_EQ(value.problem, "writing the value at address 1499 failed; nothing was written");
+    EXPECT_EQ(readFile(path), Bytes(3000, 0));
+    EXPECT_FALSE(std::filesystem::exists(dir / "save.bin-journal"));
 }
 
-TEST(TarniqueFileTarget, AFullDiskDoesNotStopWritesInPlace) {
-    // Only bytes the file already has are written, so no space is needed.
+TEST(TarniqueFileTarget, AFullDiskStopsAWriteBeforeAnyByteIsWritten) {
+    // The journal needs room on the disk before a byte of the file is written.
     const auto disk = testsupport::SmallDisk::mount(64 * 1024);
     if (!disk) GTEST_SKIP() << "mounting a small file system is not permitted here";
     const auto path = (*disk / "save.bin").string();
     writeFile(path, Bytes(3000, 0));
     disk->fill("FILLER");
-    EXPECT_TRUE(FileTarget::applyPatchList(path, {{1000, 1}, {2999, 2}}).complete);
-    EXPECT_TRUE(FileTarget::writeValue(path, 0, Bytes{7, 8}).complete);
-    Bytes expected(3000, 0);
-    expected[0] = 7;
-    expected[1] = 8;
-    expected[1000] = 1;
-    expected[2999] = 2;
-    EXPECT_EQ(readFile(path), expected);
+    for (const WriteOutcome& outcome :
+         {FileTarget::applyPatchList(path, {{1000, 1}, {2999, 2}}), FileTarget::writeValue(path, 0, Bytes{7, 8})}) {
+        EXPECT_TRUE(outcome.opened);
+        EXPECT_FALSE(outcome.complete);
+        EXPECT_TRUE(outcome.unchanged);
+        EXPECT_NE(outcome.problem.find("save.bin-journal cannot be written (No space left on device); nothing was "
+                                       "written"),
+                  std::string::npos)
+            << outcome.problem;
+    }
+    EXPECT_EQ(readFile(path), Bytes(3000, 0));
+    EXPECT_FALSE(std::filesystem::exists(*disk / "save.bin-journal"));
 }
 
 TEST(TarniqueFileTarget, SpecialFilesAreRefusedWithoutWaiting) {

@@ -253,6 +253,23 @@ TEST(TarniqueValueTable, AValuePastTheEndOfAFileIsRefusedAndTheCellKeepsItsValue
     EXPECT_EQ(testsupport::readFile(file.path), Bytes(10, 0));
 }
 
+TEST(TarniqueValueTable, AValueAFileTargetCouldNotWriteLeavesTheCellAsTheTargetHolds) {
+    FileTable file(2);
+    ASSERT_TRUE(file.table->refresh());
+    // A journal beside the file that cannot be read: no change is made, and
+    // no value read, until it is dealt with.
+    std::filesystem::create_directory(file.dir / "save.bin-journal");
+    const BoxText box = file.table->editTextChanged("258", 3, 3);
+    ASSERT_TRUE(box.written);
+    EXPECT_FALSE(box.written->complete);
+    EXPECT_TRUE(box.written->unchanged);
+    EXPECT_NE(box.written->problem.find("an interrupted change to save.bin cannot be undone: "), std::string::npos)
+        << box.written->problem;
+    EXPECT_EQ(file.table->rows()[0].value, "0");
+    EXPECT_FALSE(file.table->refresh());
+    EXPECT_EQ(testsupport::readFile(file.path), Bytes(10, 0));
+}
+
 }  // namespace
 }  // namespace tarnique
 
