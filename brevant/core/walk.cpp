@@ -174,7 +174,7 @@ std::optional<PlanProblem> planWalk(const std::vector<UnitRow>& rows, WalkPlan& 
     return Planner(rows, plan).run();
 }
 
-std::string journalNameFor(const std::string& fileName) { return fileName + "-journal"; }
+std::string journalNameFor(const std::string& fileName) { return datafile::fileJournalName(fileName); }
 
 namespace {
 
@@ -194,30 +194,21 @@ struct ChangeLock {
 // interrupted change beside it. A file that cannot be opened for writing is
 // not refused here: the caller's own opening says what is wrong with it.
 ChangeLock lockForChange(const std::string& path, std::chrono::milliseconds wait) {
+    datafile::FileLock taken = datafile::lockFileForChange(path, wait);
     ChangeLock held;
-    datafile::LockAttempt attempt = datafile::lockForWriting(path, wait);
-    if (!attempt) {
-        held.refused = attempt.busy;
-        held.problem = attempt.problem;
-        if (attempt.busy) {
-            held.outcome = Outcome::failure(Outcome::Kind::SaveBusy, "The saved game " + path +
-                                                                         " is being written by another program. "
-                                                                         "The saved game was not changed.");
-        }
-        return held;
-    }
-    held.lock = std::move(attempt.lock);
-    const datafile::Recovery recovery = datafile::recover(folderOf(path), journalNameFor(fileNameOf(path)));
-    if (!recovery.ok()) {
-        held.refused = true;
+    held.refused = taken.busy || taken.unrecovered;
+    held.problem = taken.problem;
+    if (taken.busy) {
+        held.outcome = Outcome::failure(Outcome::Kind::SaveBusy, "The saved game " + path +
+                                                                     " is being written by another program. "
+                                                                     "The saved game was not changed.");
+    } else if (taken.unrecovered) {
         held.outcome = Outcome::failure(Outcome::Kind::SaveOpenFailed, "An interrupted change to the saved game " +
                                                                            path + " cannot be undone (" +
-                                                                           recovery.problem + ").");
-    } else if (recovery.undone) {
-        held.undone = "An interrupted change to " + fileNameOf(path) + " was undone: " +
-                      std::to_string(recovery.blocks) + (recovery.blocks == 1 ? " block" : " blocks") +
-                      " put back.";
+                                                                           taken.problem + ").");
     }
+    held.undone = std::move(taken.undone);
+    held.lock = std::move(taken.lock);
     return held;
 }
 

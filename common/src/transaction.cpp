@@ -715,4 +715,30 @@ Recovery recover(const std::string& folder, const std::string& journalName) {
     return recovery;
 }
 
+// --- one data file ------------------------------------------------------------
+
+std::string fileJournalName(const std::string& fileName) { return fileName + "-journal"; }
+
+FileLock lockFileForChange(const std::string& path, std::chrono::milliseconds wait) {
+    FileLock held;
+    LockAttempt attempt = lockForWriting(path, wait);
+    if (!attempt) {
+        held.busy = attempt.busy;
+        held.problem = attempt.problem;
+        return held;
+    }
+    held.lock = std::move(attempt.lock);
+    const fs::path file(path);
+    const std::string name = file.filename().string();
+    const Recovery recovery = recover(file.parent_path().string(), fileJournalName(name));
+    if (!recovery.ok()) {
+        held.unrecovered = true;
+        held.problem = recovery.problem;
+    } else if (recovery.undone) {
+        held.undone = "An interrupted change to " + name + " was undone: " + std::to_string(recovery.blocks) +
+                      (recovery.blocks == 1 ? " block" : " blocks") + " put back.";
+    }
+    return held;
+}
+
 }  // namespace datafile

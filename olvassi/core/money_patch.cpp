@@ -52,7 +52,7 @@ std::string backupNameFor(const std::string& fileName) {
     return fileName.substr(0, fileName.size() - 4) + ".bak";
 }
 
-std::string journalNameFor(const std::string& fileName) { return fileName + "-journal"; }
+std::string journalNameFor(const std::string& fileName) { return datafile::fileJournalName(fileName); }
 
 Side detectSide(std::span<const std::uint8_t> savedGame) {
     return savedGame[kSideMarkerOffset] == kUcsMarker ? Side::UCS : Side::ED;
@@ -76,29 +76,18 @@ PatchOutcome patchSavedGame(const std::string& path, PatchMode mode, const Statu
 
     // Held until the places are written. A file that cannot be opened for
     // writing is not refused here: it is still backed up before it is.
-    datafile::LockAttempt lock = datafile::lockForWriting(path, lockWait);
+    datafile::FileLock lock = datafile::lockFileForChange(path, lockWait);
     if (lock.busy) return failed(Kind::Busy, fileName + " is being written by another program");
     // A half-made change that cannot be undone is not copied over the backup.
-    if (!lock && datafile::journalPresent(folder, journalNameFor(fileName))) {
+    if (lock.unrecovered || (!lock.lock.held() && datafile::journalPresent(folder, journalNameFor(fileName))))
         return failed(Kind::OpenFailed, fileName + ": an interrupted change to it cannot be undone: " + lock.problem);
-    }
-    if (lock) {
-        const datafile::Recovery recovery = datafile::recover(folder, journalNameFor(fileName));
-        if (!recovery.ok()) {
-            return failed(Kind::OpenFailed,
-                          fileName + ": an interrupted change to it cannot be undone: " + recovery.problem);
-        }
-        if (recovery.undone) {
-            undone = "An interrupted change to " + fileName + " was undone: " + std::to_string(recovery.blocks) +
-                     (recovery.blocks == 1 ? " block" : " blocks") + " put back.";
-        }
-    }
+    undone = lock.undone;
 
     status(backedUpText(backupName));
     // Opened for writing when it can be, else for reading only: a file that
     // cannot be written is still backed up before it is refused.
     datafile::Opened opened = datafile::openDataFile(path, datafile::Access::ReadWrite);
-    const bool writable = static_cast<bool>(opened) && static_cast<bool>(lock);
+    const bool writable = static_cast<bool>(opened) && lock.lock.held();
     const std::string openReason = opened ? lock.problem : opened.problem;
     if (!opened) opened = datafile::openDataFile(path, datafile::Access::Read);
     if (!opened) return failed(Kind::BackupFailed, fileName + ": " + opened.problem);

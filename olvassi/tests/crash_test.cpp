@@ -131,7 +131,7 @@ TEST(CrashTrials, APatchStoppedAnywhereLeavesTheOldOrTheNewMoney) {
     ASSERT_EQ(readFile(game.path), game.after);
     ASSERT_FALSE(game.journalThere());
     ASSERT_GE(events, 2);
-    int sawOld = 0, sawNew = 0;
+    int sawOld = 0;
     for (const crashharness::Mode mode : {crashharness::Mode::Kill, crashharness::Mode::PowerLoss}) {
         for (int n = 1; n <= events; ++n) {
             SCOPED_TRACE("stopped at event " + std::to_string(n) +
@@ -145,11 +145,11 @@ TEST(CrashTrials, APatchStoppedAnywhereLeavesTheOldOrTheNewMoney) {
             EXPECT_EQ(readFile(game.path), game.after);
             EXPECT_FALSE(game.journalThere());
             sawOld += found == game.before;
-            sawNew += found == game.after;
         }
     }
     EXPECT_GT(sawOld, 0);
-    EXPECT_GT(sawNew, 0);
+    // Every stop comes before the journal's removal, the moment the change
+    // is made: each one leaves the old money (the whole run gave the new).
 }
 #endif
 

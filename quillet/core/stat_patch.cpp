@@ -64,7 +64,7 @@ FileOutcome readStatsFrom(std::istream& file) {
     return outcome;
 }
 
-std::string journalNameFor(const std::string& fileName) { return fileName + "-journal"; }
+std::string journalNameFor(const std::string& fileName) { return datafile::fileJournalName(fileName); }
 
 namespace {
 
@@ -83,23 +83,14 @@ struct ChangeLock {
 // change beside it. A file that cannot be opened for writing is not
 // refused here: the caller's own opening says what is wrong with it.
 ChangeLock lockForChange(const std::string& path, std::chrono::milliseconds wait) {
+    datafile::FileLock taken = datafile::lockFileForChange(path, wait);
     ChangeLock held;
-    datafile::LockAttempt attempt = datafile::lockForWriting(path, wait);
-    if (!attempt) {
-        held.refused = attempt.busy;
-        held.reason = attempt.busy ? "it is being written by another program" : attempt.problem;
-        return held;
-    }
-    held.lock = std::move(attempt.lock);
-    const datafile::Recovery recovery = datafile::recover(folderOf(path), journalNameFor(fileNameOf(path)));
-    if (!recovery.ok()) {
-        held.refused = true;
-        held.reason = "an interrupted change to it cannot be undone: " + recovery.problem;
-    } else if (recovery.undone) {
-        held.undone = "An interrupted change to " + fileNameOf(path) + " was undone: " +
-                      std::to_string(recovery.blocks) + (recovery.blocks == 1 ? " block" : " blocks") +
-                      " put back.";
-    }
+    held.refused = taken.busy || taken.unrecovered;
+    held.reason = taken.busy          ? "it is being written by another program"
+                  : taken.unrecovered ? "an interrupted change to it cannot be undone: " + taken.problem
+                                      : taken.problem;
+    held.undone = std::move(taken.undone);
+    held.lock = std::move(taken.lock);
     return held;
 }
 

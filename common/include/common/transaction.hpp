@@ -178,6 +178,23 @@ struct Recovery {
 // True when a journal lies in `folder` (it cannot tell whether it is whole).
 [[nodiscard]] bool journalPresent(const std::string& folder, const std::string& journalName);
 
+// --- one data file ------------------------------------------------------------
+// A tool that changes a single file keeps the journal beside it, named after
+// it ("SAVE01.GCD-journal"), and takes the write lock on the file itself.
+[[nodiscard]] std::string fileJournalName(const std::string& fileName);
+
+// The write lock of one data file, with an interrupted change to it undone.
+struct FileLock {
+    WriteLock lock;
+    bool busy = false;         // another program held the lock for the whole wait
+    bool unrecovered = false;  // held, but an interrupted change could not be undone: see problem
+    std::string problem;       // not held, or unrecovered: the system's or the recovery's reason
+    std::string undone;        // "An interrupted change to NAME was undone: 3 blocks put back."
+};
+// Takes the lock of the file at `path` and undoes an interrupted change
+// beside it. A file that cannot be opened for writing is not held.
+[[nodiscard]] FileLock lockFileForChange(const std::string& path, std::chrono::milliseconds wait = kLockWait);
+
 // The journal's checksum: 64-bit words of the text (the last one padded
 // with zeros) folded by FNV-1a's step (xor, then multiply by 0x100000001b3)
 // from 0xcbf29ce484222325, then the length folded in the same way.
