@@ -91,6 +91,11 @@ PatchOutcome patchSavedGame(const std::string& path, PatchMode mode, const Statu
     const std::string openReason = opened ? lock.problem : opened.problem;
     if (!opened) opened = datafile::openDataFile(path, datafile::Access::Read);
     if (!opened) return failed(Kind::BackupFailed, fileName + ": " + opened.problem);
+    // The file found now must be the one the lock was taken on: not one put
+    // in its place since, nor one that is being deleted (Windows still opens
+    // such a file until its last handle, the lock's, goes).
+    if (lock.lock.held() && !lock.lock.isAt(path))
+        return failed(Kind::BackupFailed, fileName + ": it was removed or replaced while it was being backed up");
 
     std::error_code ec;
     if (fs::equivalent(savedGame, backup, ec)) {

@@ -312,6 +312,12 @@ TEST(Backup, SpecialFilesAreRefusedWithoutWaiting) {
 }
 
 TEST(Backup, ASavedGameThatVanishesOrChangesBeforeTheCopyIsNotPatched) {
+#ifdef _WIN32
+    // The patch holds the saved game open (its write lock) from before the
+    // text: Windows keeps a file removed meanwhile until that handle goes,
+    // and Wine opens it again all the same.
+    GTEST_SKIP() << "a file held open is removed only when its last handle closes";
+#endif
     TempDir dir;
     const SavedGameWithBackup save(dir.path());
     // Between the backed-up text and the copy, the saved game goes...

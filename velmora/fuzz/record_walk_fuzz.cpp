@@ -127,6 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkSave(dir / teamName, session.TeamIndex[0].DataStart, kTeamDataSize, block, before, saved);
     }
 
+    require(!std::filesystem::exists(dir / slotJournalName(1)), "a save, made or not, leaves no journal behind");
+
     // The name dictionary, as a recruitment loads it.
     std::vector<TNameEntry> entries;
     std::int64_t declared = -1;

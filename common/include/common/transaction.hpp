@@ -66,6 +66,9 @@ public:
     WriteLock& operator=(const WriteLock&) = delete;
 
     [[nodiscard]] bool held() const { return handle_ >= 0; }
+    // True while `path` names the very file the lock was taken on (not one
+    // put in its place since, nor one about to be deleted).
+    [[nodiscard]] bool isAt(const std::string& path) const { return held() && handleIsAt(handle_, path); }
     void release();
 
 private:
