@@ -8,7 +8,7 @@ namespace velmora::cli {
 
 std::string usageText() {
     std::string text =
-        "usage: velmora-cli [--game DIR] [--slot N] COMMAND [ARGS...]\n"
+        "usage: velmora-cli [--game DIR] [--slot N] [--no-backup] COMMAND [ARGS...]\n"
         "\n"
         "Reads and edits the saved games of Championship Manager 2 in the game\n"
         "folder DIR. Slots are numbered from 1.\n"
