@@ -43,25 +43,6 @@ datafile::Bytes slice(const datafile::Bytes& bytes, std::size_t from, std::size_
                            bytes.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
-// Holds the game folder's write lock for a restore, unless the caller
-// holds it already.
-class RestoreLock {
-public:
-    explicit RestoreLock(Session& session) : session_(session), own_(!session.writeLockHeld()) {
-        if (own_) problem_ = session.holdWriteLock();
-    }
-    ~RestoreLock() {
-        if (own_) session_.releaseWriteLock();
-    }
-    RestoreLock(const RestoreLock&) = delete;
-    RestoreLock& operator=(const RestoreLock&) = delete;
-    [[nodiscard]] const std::string& problem() const { return problem_; }
-
-private:
-    Session& session_;
-    bool own_;
-    std::string problem_;
-};
 
 }  // namespace
 
@@ -173,7 +154,7 @@ RestoreOutcome restoreBackup(Session& session, int slot, std::string_view id) {
     if (!content.ok()) return refuse(content.problem + "; nothing was restored");
 
     // From here to the end the slot is this program's alone.
-    const RestoreLock lock(session);
+    const ScopedWriteLock lock(session);
     if (!lock.problem().empty()) return refuse(lock.problem() + " Nothing was restored.");
     const std::string journal = slotJournalName(slot);
     if (datafile::journalPresent(session.GamePath, journal)) {

@@ -320,26 +320,6 @@ bool writeSquads(RecordJournal& journal, const std::vector<TeamChange>& teams, c
     return journal.write(static_cast<const void*>(&after));
 }
 
-// Holds the slot's write lock for the length of a recruitment, unless the
-// caller holds it already.
-class RecruitLock {
-public:
-    explicit RecruitLock(Session& session) : session_(session), own_(!session.writeLockHeld()) {
-        if (own_) problem_ = session.holdWriteLock();
-    }
-    ~RecruitLock() {
-        if (own_) session_.releaseWriteLock();
-    }
-    RecruitLock(const RecruitLock&) = delete;
-    RecruitLock& operator=(const RecruitLock&) = delete;
-    [[nodiscard]] const std::string& problem() const { return problem_; }
-
-private:
-    Session& session_;
-    bool own_;
-    std::string problem_;
-};
-
 // Draws the processing page's lines and keeps their final states.
 class Lines {
 public:
@@ -535,7 +515,7 @@ RecruitOutcome recruitPlayer(Session& session, std::uint16_t player, std::uint16
     lines.running(RecruitLine::Teams);
     // Read, checked and written under the slot's write lock: no other
     // program changes these records in between.
-    const RecruitLock lock(session);
+    const ScopedWriteLock lock(session);
     RecruitPlan plan;
     std::uint16_t oldTeam = 0;
     std::optional<RecruitLine> refused;

@@ -298,4 +298,26 @@ private:
     TeamData teamOnDisk_{};
 };
 
+// Holds the session's write lock from its making to its end, unless the
+// caller held it already (then it stays the caller's): a recruitment's or a
+// restore's reads, checks and writes happen inside it.
+class ScopedWriteLock {
+public:
+    explicit ScopedWriteLock(Session& session) : session_(session), own_(!session.writeLockHeld()) {
+        if (own_) problem_ = session.holdWriteLock();
+    }
+    ~ScopedWriteLock() {
+        if (own_) session_.releaseWriteLock();
+    }
+    ScopedWriteLock(const ScopedWriteLock&) = delete;
+    ScopedWriteLock& operator=(const ScopedWriteLock&) = delete;
+    // Empty, or why the lock could not be taken.
+    [[nodiscard]] const std::string& problem() const { return problem_; }
+
+private:
+    Session& session_;
+    bool own_;
+    std::string problem_;
+};
+
 }  // namespace velmora
