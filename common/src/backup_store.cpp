@@ -292,6 +292,27 @@ void removeQuietly(const fs::path& folder) {
     fs::remove_all(folder, ec);
 }
 
+// When a folder of a backup was last written to: the newest time of its
+// files, or its own time while it has none (a folder's own time cannot be
+// set everywhere, nor does every system move it on when a file in it is
+// written).
+std::optional<fs::file_time_type> lastWritten(const fs::path& folder) {
+    std::error_code ec;
+    std::optional<fs::file_time_type> newest;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code timed;
+        const fs::file_time_type time = fs::last_write_time(it->path(), timed);
+        if (!timed && (!newest || time > *newest)) newest = time;
+    }
+    if (ec) return std::nullopt;
+    if (!newest) {
+        const fs::file_time_type own = fs::last_write_time(folder, ec);
+        if (ec) return std::nullopt;
+        newest = own;
+    }
+    return newest;
+}
+
 }  // namespace
 
 std::string backupId(std::chrono::system_clock::time_point time) {
@@ -464,14 +485,17 @@ std::string BackupStore::keepNewest(std::size_t count) {
     // Leftovers of removals and of backups that were stopped part way.
     std::error_code ec;
     const auto now = fs::file_time_type::clock::now();
+    std::vector<fs::path> leftovers;
     for (fs::directory_iterator it(folder_, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        std::error_code age;
-        const bool removing = name.rfind(kRemovingPrefix, 0) == 0;
-        const bool stale = name.rfind(kIncompletePrefix, 0) == 0 &&
-                           now - fs::last_write_time(it->path(), age) > kLeftoverAge && !age;
-        if (removing || stale) removeQuietly(it->path());
+        if (name.rfind(kRemovingPrefix, 0) == 0) {
+            leftovers.push_back(it->path());
+        } else if (name.rfind(kIncompletePrefix, 0) == 0) {
+            const auto written = lastWritten(it->path());
+            if (written && now - *written > kLeftoverAge) leftovers.push_back(it->path());
+        }
     }
+    for (const fs::path& leftover : leftovers) removeQuietly(leftover);
     syncFolderEntries(folder_.string());
     return problem;
 }

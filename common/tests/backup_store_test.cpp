@@ -171,7 +171,7 @@ TEST(BackupStore, RotationClearsLeftoversOfStoppedBackups) {
         fs::create_directory(p);
         testsupport::writeFile(p / "PLDATA1.S16", s.a);
     }
-    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    fs::last_write_time(stale / "PLDATA1.S16", fs::file_time_type::clock::now() - std::chrono::hours(2));
     // None of them is a backup.
     EXPECT_EQ(store.list().backups.size(), 1u);
     EXPECT_EQ(store.keepNewest(10), "");
