@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -66,11 +67,12 @@ int main(int argc, char** argv) {
                                           [&](const Command& c) { return c.name == commandName; });
         if (command == commands.end()) throw UsageError("unknown command '" + commandName + "'");
         // Where the slot's backups go is the environment's to say; the core
-        // is handed the folder.
-        ctx.backups = {ctx.options.noBackup ? velmora::BackupWhen::Never : velmora::BackupWhen::UnlessRecent,
-                       velmora::backupRootFrom(std::getenv("VELMORA_BACKUP_DIR"), std::getenv("XDG_DATA_HOME"),
-                                               std::getenv("HOME")),
-                       "velmora-cli", backupCommandText(commandName, ctx.args)};
+        // is handed the folder. Without one (no home folder) there are none.
+        const std::filesystem::path backupRoot = velmora::backupRootFrom(
+            std::getenv("VELMORA_BACKUP_DIR"), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+        ctx.backups = {ctx.options.noBackup || backupRoot.empty() ? velmora::BackupWhen::Never
+                                                                  : velmora::BackupWhen::UnlessRecent,
+                       backupRoot, "velmora-cli", backupCommandText(commandName, ctx.args)};
         const int status = command->run(ctx);
         // Output that did not reach its place (a full disk) is a failure,
         // never a success.

@@ -87,9 +87,8 @@ TBackupsDialog::TBackupsDialog(Session& session, const GameFolder& folder, int s
     connect(bnBackupRestore, &QPushButton::clicked, this, &TBackupsDialog::bnRestoreClick);
     connect(bnBackupClose, &QPushButton::clicked, this, &QDialog::accept);
 
-    const int first = cbBackupSlot->findData(slot);
-    cbBackupSlot->setCurrentIndex(first >= 0 ? first : 0);
-    showSlot(cbBackupSlot->currentIndex() >= 0 ? cbBackupSlot->currentData().toInt() : slot);
+    // A slot the folder does not offer gives way to its first.
+    showSlot(cbBackupSlot->findData(slot) >= 0 ? slot : cbBackupSlot->itemData(0).toInt());
 }
 
 void TBackupsDialog::showSlot(int slot) {

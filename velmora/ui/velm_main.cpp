@@ -677,7 +677,8 @@ void TVelmMain::bnExitClick() { close(); }
 void TVelmMain::slotButtonClick(int slot) { openSlot(slot); }
 
 void TVelmMain::setBackupRoot(const std::filesystem::path& root) {
-    session_.Backups = {BackupWhen::OncePerRun, root, "velmora", {}};
+    // Without a folder for them (no home folder) there are no backups.
+    session_.Backups = {root.empty() ? BackupWhen::Never : BackupWhen::OncePerRun, root, "velmora", {}};
     bnBackups->setEnabled(!root.empty() && !folder_.GamePath.empty());
 }
 
