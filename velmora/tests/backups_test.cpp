@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_snapshot.hpp"
 #include "model/demo_folder.hpp"
 #include "model/recruitment.hpp"
 #include "model/session.hpp"
@@ -32,14 +33,8 @@ using testsupport::Bytes;
 using testsupport::readFile;
 using testsupport::TempDir;
 
-using FolderBytes = std::map<std::string, Bytes>;
-
-FolderBytes folderBytes(const fs::path& folder) {
-    FolderBytes bytes;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file()) bytes[entry.path().filename().string()] = readFile(entry.path());
-    return bytes;
-}
+using FolderBytes = testing_folder::Snapshot;
+using testing_folder::snapshot;
 
 // The files of slot 1 of a demo folder, as a backup of it holds them.
 FolderBytes slotOne(const FolderBytes& folder) {
@@ -91,7 +86,7 @@ bool savePlayer(Session& session, std::int32_t number, std::uint8_t morale) {
 
 TEST(SlotBackups, TheWindowBacksUpBeforeTheFirstWriteOfARun) {
     Scene s;
-    const FolderBytes before = folderBytes(s.game);
+    const FolderBytes before = snapshot(s.game);
     auto session = s.open(BackupWhen::OncePerRun);
     ASSERT_TRUE(savePlayer(*session, 5, 3)) << session->LastWriteError;
     ASSERT_TRUE(savePlayer(*session, 6, 4)) << session->LastWriteError;
@@ -187,7 +182,7 @@ TEST(SlotBackups, AFailedBackupStopsTheWrite) {
         SCOPED_TRACE(c.what);
         Scene s;
         s.root = c.root(s);
-        const FolderBytes before = folderBytes(s.game);
+        const FolderBytes before = snapshot(s.game);
         auto session = s.open(BackupWhen::OncePerRun);
         EXPECT_FALSE(savePlayer(*session, 5, 3));
         EXPECT_NE(session->LastWriteError.find("no backup of slot 1 could be made"), std::string::npos)
@@ -195,7 +190,7 @@ TEST(SlotBackups, AFailedBackupStopsTheWrite) {
         EXPECT_NE(session->LastWriteError.find(c.reason), std::string::npos) << session->LastWriteError;
         EXPECT_NE(session->LastWriteError.find("nothing was written"), std::string::npos);
         EXPECT_TRUE(session->PlayerChanged);
-        EXPECT_EQ(folderBytes(s.game), before);
+        EXPECT_EQ(snapshot(s.game), before);
     }
 }
 
@@ -205,14 +200,14 @@ TEST(SlotBackups, AFullDiskPartWayStopsTheWriteAndLeavesNoBackupFolder) {
     Scene s;
     // Slot 1's files take more than the disk holds: the copies fail part way.
     std::uintmax_t slotSize = 0;
-    for (const auto& [name, bytes] : slotOne(folderBytes(s.game))) slotSize += bytes.size();
+    for (const auto& [name, bytes] : slotOne(snapshot(s.game))) slotSize += bytes.size();
     ASSERT_GT(slotSize, 256u * 1024u);
     s.root = disk->path() / "backups";
-    const FolderBytes before = folderBytes(s.game);
+    const FolderBytes before = snapshot(s.game);
     auto session = s.open(BackupWhen::OncePerRun);
     EXPECT_FALSE(savePlayer(*session, 5, 3));
     EXPECT_NE(session->LastWriteError.find(std::strerror(ENOSPC)), std::string::npos) << session->LastWriteError;
-    EXPECT_EQ(folderBytes(s.game), before);
+    EXPECT_EQ(snapshot(s.game), before);
     const fs::path subject = s.backups().store().folder();
     ASSERT_TRUE(fs::exists(subject));
     EXPECT_TRUE(fs::is_empty(subject));
@@ -227,7 +222,7 @@ TEST(SlotBackups, AFailedBackupStopsARecruitment) {
     std::size_t team = 0;
     while (team < slot.Teams.size() && shortListEntries(slot.Teams[team]).empty()) ++team;
     ASSERT_LT(team, slot.Teams.size());
-    const FolderBytes before = folderBytes(s.game);
+    const FolderBytes before = snapshot(s.game);
     auto session = s.open(BackupWhen::OncePerRun);
     RecruitObserver quiet;
     const RecruitOutcome outcome = recruitPlayer(*session, shortListEntries(slot.Teams[team]).front(),
@@ -236,7 +231,7 @@ TEST(SlotBackups, AFailedBackupStopsARecruitment) {
     EXPECT_FALSE(outcome.RolledBack);
     EXPECT_NE(outcome.Problem.find("no backup of slot 1 could be made"), std::string::npos) << outcome.Problem;
     EXPECT_EQ(outcome.state(RecruitLine::Teams), LineState::Failed);
-    EXPECT_EQ(folderBytes(s.game), before);
+    EXPECT_EQ(snapshot(s.game), before);
 
     // With a store that works, the recruitment is backed up under its name.
     s.root = s.dir / "backups";
@@ -256,7 +251,7 @@ TEST(SlotBackups, AFailedBackupStopsARecruitment) {
 // can be put back in turn.
 TEST(SlotRestore, PutsABackupBackByteForByte) {
     Scene s;
-    const FolderBytes original = folderBytes(s.game);
+    const FolderBytes original = snapshot(s.game);
     auto session = s.open(BackupWhen::OncePerRun);
     ASSERT_TRUE(savePlayer(*session, 5, 3)) << session->LastWriteError;
     const std::string first = s.listed().at(0).id;
@@ -270,11 +265,11 @@ TEST(SlotRestore, PutsABackupBackByteForByte) {
     Bytes longer = readFile(history);
     longer.insert(longer.end(), 777, 0x5A);
     testsupport::writeFile(history, longer);
-    const FolderBytes changed = folderBytes(s.game);
+    const FolderBytes changed = snapshot(s.game);
 
     const RestoreOutcome restored = restoreBackup(*session, 1, first);
     ASSERT_TRUE(restored.Restored) << restored.Problem;
-    EXPECT_EQ(folderBytes(s.game), original);
+    EXPECT_EQ(snapshot(s.game), original);
     EXPECT_EQ(restored.Files, (std::vector<std::string>{"PLDATA1.S16", "TRDATA1.S16", "PLHIST1.S16"}));
     EXPECT_FALSE(restored.SavedId.empty());
     ASSERT_EQ(s.listed().size(), 2u);
@@ -285,7 +280,7 @@ TEST(SlotRestore, PutsABackupBackByteForByte) {
     // The state put aside comes back just as well: lengths and all.
     const RestoreOutcome undone = restoreBackup(*session, 1, restored.SavedId);
     ASSERT_TRUE(undone.Restored) << undone.Problem;
-    EXPECT_EQ(folderBytes(s.game), changed);
+    EXPECT_EQ(snapshot(s.game), changed);
     // Slot 2 was never touched.
     for (const auto& [name, bytes] : original) {
         if (name.find("2.S16") != std::string::npos) {
@@ -299,7 +294,7 @@ TEST(SlotRestore, RefusalsWriteNothing) {
     auto session = s.open(BackupWhen::OncePerRun);
     ASSERT_TRUE(savePlayer(*session, 5, 3)) << session->LastWriteError;
     const std::string id = s.listed().at(0).id;
-    const FolderBytes now = folderBytes(s.game);
+    const FolderBytes now = snapshot(s.game);
 
     RestoreOutcome r = restoreBackup(*session, 1, "20000101-000000-000");
     EXPECT_FALSE(r.Restored);
@@ -317,7 +312,7 @@ TEST(SlotRestore, RefusalsWriteNothing) {
     EXPECT_FALSE(r.Restored);
     EXPECT_FALSE(r.Unknown);
     EXPECT_NE(r.Problem.find("is damaged"), std::string::npos) << r.Problem;
-    EXPECT_EQ(folderBytes(s.game), now);
+    EXPECT_EQ(snapshot(s.game), now);
     EXPECT_EQ(s.listed().size(), 1u);  // nothing was backed up for it either
 }
 
@@ -340,7 +335,7 @@ TEST(SlotRestore, UndoesAnInterruptedChangeFirst) {
     ASSERT_TRUE(r.Restored) << r.Problem;
     EXPECT_EQ(r.RecoveryNotice, recoveryText(1, 1));
     EXPECT_FALSE(datafile::journalPresent(s.game.string(), slotJournalName(1)));
-    EXPECT_EQ(backupBytes(s.backups().read(id)), slotOne(folderBytes(s.game)));
+    EXPECT_EQ(backupBytes(s.backups().read(id)), slotOne(snapshot(s.game)));
 }
 
 TEST(SlotRestore, TheOpenSlotIsReadAgain) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/backup_store.hpp"
+#include "folder_snapshot.hpp"
 #include "model/demo_folder.hpp"
 #include "run_command.hpp"
 #include "temp_dir.hpp"
@@ -20,19 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::CommandResult;
-using testsupport::readFile;
 using testsupport::runCommand;
 using testsupport::splitLines;
 using testsupport::TempDir;
 
-using FolderBytes = std::map<std::string, testsupport::Bytes>;
-
-FolderBytes folderBytes(const fs::path& folder) {
-    FolderBytes bytes;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file()) bytes[entry.path().filename().string()] = readFile(entry.path());
-    return bytes;
-}
+using FolderBytes = testing_folder::Snapshot;
+using testing_folder::snapshot;
 
 std::vector<std::string> fields(const std::string& line) {
     std::vector<std::string> parts;
@@ -72,7 +66,7 @@ protected:
 };
 
 TEST_F(VelmoraCliBackups, AWriteIsBackedUpAndPutBackByteForByte) {
-    const FolderBytes original = folderBytes(game());
+    const FolderBytes original = snapshot(game());
     EXPECT_TRUE(listed().empty());
 
     CommandResult r = cli({"player", "5", "set", "IntCaps=999"});
@@ -80,7 +74,7 @@ TEST_F(VelmoraCliBackups, AWriteIsBackedUpAndPutBackByteForByte) {
     // A second write within ten minutes is covered by the first backup.
     r = cli({"team", "7", "set", "Blend=254"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const FolderBytes edited = folderBytes(game());
+    const FolderBytes edited = snapshot(game());
     ASSERT_NE(edited, original);
 
     auto lines = listed();
@@ -93,7 +87,7 @@ TEST_F(VelmoraCliBackups, AWriteIsBackedUpAndPutBackByteForByte) {
 
     r = cli({"backups", "restore", id});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(folderBytes(game()), original);
+    EXPECT_EQ(snapshot(game()), original);
     const auto out = splitLines(r.out);
     ASSERT_EQ(out.size(), 2u) << r.out;
     EXPECT_EQ(out[0], "restored backup " + id + " to slot 1: PLDATA1.S16, TMDATA1.S16");
@@ -106,7 +100,7 @@ TEST_F(VelmoraCliBackups, AWriteIsBackedUpAndPutBackByteForByte) {
     // The slot as it was before the restore comes back as well.
     r = cli({"--no-backup", "backups", "restore", lines[0][0]});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(folderBytes(game()), edited);
+    EXPECT_EQ(snapshot(game()), edited);
     EXPECT_EQ(splitLines(r.out).size(), 1u) << r.out;  // --no-backup: nothing put aside
     EXPECT_EQ(listed().size(), 2u);
     r = cli({"backups", "restore", lines[0][0]});
@@ -123,7 +117,7 @@ TEST_F(VelmoraCliBackups, NoBackupWritesWithoutOne) {
 
 TEST_F(VelmoraCliBackups, RefusalsWriteNothing) {
     ASSERT_EQ(cli({"player", "5", "set", "IntCaps=999"}).exitCode, 0);
-    const FolderBytes before = folderBytes(game());
+    const FolderBytes before = snapshot(game());
 
     CommandResult r = cli({"backups", "restore", "20000101-000000-000"});
     EXPECT_EQ(r.exitCode, 1);
@@ -140,7 +134,7 @@ TEST_F(VelmoraCliBackups, RefusalsWriteNothing) {
         EXPECT_EQ(r.exitCode, 2) << wrong.back();
         EXPECT_NE(r.err.find("(try velmora-cli --help)"), std::string::npos) << r.err;
     }
-    EXPECT_EQ(folderBytes(game()), before);
+    EXPECT_EQ(snapshot(game()), before);
     EXPECT_EQ(listed().size(), 1u);
 }
 
@@ -148,12 +142,12 @@ TEST_F(VelmoraCliBackups, RefusalsWriteNothing) {
 // folder is refused.
 TEST_F(VelmoraCliBackups, AStoreInsideTheGameFolderStopsTheWrite) {
     backupDir = game() / "backups";
-    const FolderBytes before = folderBytes(game());
+    const FolderBytes before = snapshot(game());
     CommandResult r = cli({"player", "5", "set", "IntCaps=999"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("cannot save player 5: no backup of slot 1 could be made"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("lies inside the game folder"), std::string::npos) << r.err;
-    EXPECT_EQ(folderBytes(game()), before);
+    EXPECT_EQ(snapshot(game()), before);
     EXPECT_FALSE(fs::exists(backupDir));
     r = cli({"backups"});
     EXPECT_EQ(r.exitCode, 1);
