@@ -38,8 +38,6 @@ constexpr int kIdsPerMillisecond = 100;
 // The readable part of a subject's folder name, at most this long.
 constexpr std::size_t kReadableNameMax = 48;
 
-std::string systemReason(int error) { return std::strerror(error); }
-
 std::string hex16(std::uint64_t value) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string text(16, '0');
@@ -246,6 +244,8 @@ bool sameName(const fs::path& a, const fs::path& b) {
 }
 
 #else
+
+std::string systemReason(int error) { return std::strerror(error); }
 
 Renamed renameToNewName(const fs::path& from, const fs::path& to, std::string& problem) {
 #ifdef RENAME_NOREPLACE
