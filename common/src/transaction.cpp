@@ -34,8 +34,6 @@ namespace {
 constexpr char kMagic[8] = {'S', 'U', 'I', 'T', 'E', 'J', 'N', 'L'};
 constexpr std::uint32_t kVersion = 1;
 
-std::string systemReason(int error) { return std::strerror(error); }
-
 std::string joined(const std::string& folder, const std::string& name) {
     return (fs::path(folder) / fs::path(name)).string();
 }
@@ -74,6 +72,8 @@ std::string removeFile(const std::string& path) {
 }
 
 #else
+
+std::string systemReason(int error) { return std::strerror(error); }
 
 // An open-file-description lock where the system has one (it belongs to
 // the opened file, so two opens in one program exclude each other as two
