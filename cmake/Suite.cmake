@@ -180,9 +180,13 @@ function(suite_gtest name)
   # expanded macros costs a third of the build and buys nothing.
   target_compile_options(${name} PRIVATE -O0)
   # A test that waits for ever (on a FIFO, say) fails after five minutes
-  # instead of holding the run up.
+  # instead of holding the run up. Backups that a program started by a test
+  # takes go under the build tree, never into the user's data folder (the
+  # tests that look at backups point VELMORA_BACKUP_DIR at their own folder).
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "VELMORA_BACKUP_DIR=set:${CMAKE_BINARY_DIR}/test-backups"
+               TIMEOUT 300
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

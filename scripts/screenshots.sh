@@ -27,9 +27,9 @@ if [ -x "$build/tarnique/tarnique" ] && command -v python3 >/dev/null; then
   echo "docs/tarnique-find.png docs/tarnique-gold.png"
 fi
 if [ -x "$build/velmora/velmora" ]; then
-  # Velmora on a demo folder, with settings and a single-instance guard of
-  # its own, so that neither the user's settings nor a running copy matter:
-  # every page of the window, each tab of the player and team pages, the
+  # Velmora on a demo folder, with settings, backups and a single-instance
+  # guard of its own, so that neither the user's settings nor a running copy
+  # matter and no backup of the demo lands among the user's: every page of the window, each tab of the player and team pages, the
   # search page after a search and the recruitment page after a recruitment
   # (which writes the demo's files).
   tmp2="$(mktemp -d)"
@@ -37,7 +37,7 @@ if [ -x "$build/velmora/velmora" ]; then
   "$build/velmora/velmora-cli" demo "$tmp2/game" >/dev/null
   velmora() {  # picture name, arguments...
     local name="$1"; shift
-    VELMORA_SETTINGS="$tmp2/settings.ini" XDG_RUNTIME_DIR="$tmp2/run" \
+    VELMORA_SETTINGS="$tmp2/settings.ini" XDG_RUNTIME_DIR="$tmp2/run" VELMORA_BACKUP_DIR="$tmp2/backups" \
       "$build/velmora/velmora" --game "$tmp2/game" "$@" --screenshot "$root/docs/velmora-$name.png"
     echo "docs/velmora-$name.png"
   }

@@ -415,22 +415,35 @@ Result Transaction::begin() {
     // Read and check every block before anything is written.
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
         const Block& block = blocks_[i];
-        if (!block.expected.empty() && block.expected.size() != block.bytes.size()) {
-            closeAll();
-            return failed("block " + std::to_string(i) + " of " + block.file +
-                          " expects another length than it writes");
-        }
         Open* open = handleOf(block.file, problem);
         if (open == nullptr) {
             closeAll();
             return failed(problem + "; nothing was written");
         }
-        if (block.offset > open->size || block.bytes.size() > open->size - block.offset) {
+        // A block may reach past the end only up to the size the change sets.
+        std::uint64_t end = open->size;
+        for (const auto& [file, size] : sizes_) {
+            if (file == block.file) end = std::max(end, size);
+        }
+        if (block.offset > end || block.bytes.size() > end - block.offset) {
             closeAll();
             return failed(block.file + " is too short for the block at offset " + std::to_string(block.offset) +
                           "; nothing was written");
         }
-        Bytes found(block.bytes.size());
+        // The bytes the file holds where the block goes: all of them, or for
+        // a block that lengthens the file those up to its present end.
+        const std::size_t present = block.offset >= open->size
+                                        ? 0
+                                        : static_cast<std::size_t>(std::min<std::uint64_t>(
+                                              block.bytes.size(), open->size - block.offset));
+        const bool lengthens = present < block.bytes.size();
+        if (!block.expected.empty() && block.expected.size() != block.bytes.size() &&
+            !(lengthens && block.expected.size() == present)) {
+            closeAll();
+            return failed("block " + std::to_string(i) + " of " + block.file +
+                          " expects another length than it writes");
+        }
+        Bytes found(present);
         const auto read = readAtHandle(open->handle, block.offset, found);
         if (!read || *read != found.size()) {
             closeAll();
@@ -572,7 +585,10 @@ Result Transaction::rollback() {
         if (written_[i] == 0) continue;
         Open* open = handleOf(blocks_[i].file, problem);
         if (open == nullptr) break;
-        const auto old = std::span<const std::uint8_t>(oldBytes(i)).first(written_[i]);
+        // A block that lengthened its file has fewer old bytes than it wrote;
+        // the file's old size, set below, takes the rest away.
+        const Bytes& before = oldBytes(i);
+        const auto old = std::span<const std::uint8_t>(before).first(std::min(written_[i], before.size()));
         fileEvent({FileEventKind::BlockWrite, joined(folder_, blocks_[i].file), blocks_[i].offset, old.size()});
         const HandleWrite back = writeAtHandle(open->handle, blocks_[i].offset, old);
         if (!back.ok()) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -173,6 +174,93 @@ TEST(Transaction, ResizeJournalsTheCutTailAndRecoveryPutsItBack) {
     EXPECT_FALSE(f.journal());
 }
 
+// A whole file put back from a longer copy: its block reaches past the end
+// of the file, up to the size the change sets. A rollback and a recovery
+// both give the file back its old length and bytes.
+TEST(Transaction, ABlockMayLengthenAFileThatTheChangeResizes) {
+    Folder f;
+    const Bytes longer = pattern(1500, 33);
+    const auto change = [&] {
+        datafile::Transaction tx(f.folder(), kJournal);
+        tx.add("B.DAT", 0, f.b, longer);
+        tx.resize("B.DAT", longer.size());
+        return tx;
+    };
+    {
+        datafile::Transaction tx = change();
+        const datafile::Result result = tx.commit();
+        ASSERT_TRUE(result.ok()) << result.problem;
+        EXPECT_EQ(f.fileB(), longer);
+        EXPECT_FALSE(f.journal());
+    }
+    f.restore();
+    {
+        datafile::Transaction tx = change();
+        ASSERT_TRUE(tx.begin().ok());
+        ASSERT_TRUE(tx.write(0).ok());
+        ASSERT_EQ(f.fileB(), longer);
+        ASSERT_TRUE(tx.rollback().ok());
+        EXPECT_EQ(f.fileB(), f.b);
+        EXPECT_FALSE(f.journal());
+    }
+    {
+        // Stopped before the journal goes: the next opening undoes it.
+        datafile::Transaction tx = change();
+        ASSERT_TRUE(tx.begin().ok());
+        ASSERT_TRUE(tx.write(0).ok());
+        const datafile::Recovery recovery = datafile::recover(f.folder(), kJournal);
+        EXPECT_TRUE(recovery.found && recovery.undone) << recovery.problem;
+        EXPECT_EQ(f.fileB(), f.b);
+        EXPECT_FALSE(f.journal());
+    }
+
+    const struct {
+        const char* what;
+        std::function<void(datafile::Transaction&)> add;
+        Outcome outcome;
+    } refused[] = {
+        {"without a resize", [&](datafile::Transaction& tx) { tx.add("B.DAT", 0, f.b, longer); }, Outcome::Failed},
+        {"past the size set",
+         [&](datafile::Transaction& tx) {
+             tx.add("B.DAT", 0, f.b, longer);
+             tx.resize("B.DAT", 1400);
+         },
+         Outcome::Failed},
+        {"expecting a length of neither",
+         [&](datafile::Transaction& tx) {
+             tx.add("B.DAT", 0, slice(f.b, 0, 1000), longer);
+             tx.resize("B.DAT", longer.size());
+         },
+         Outcome::Failed},
+        {"expecting bytes the file does not hold",
+         [&](datafile::Transaction& tx) {
+             Bytes other = f.b;
+             other[1023] ^= 1;
+             tx.add("B.DAT", 0, other, longer);
+             tx.resize("B.DAT", longer.size());
+         },
+         Outcome::Conflict},
+        {"expecting bytes past the end",
+         [&](datafile::Transaction& tx) {
+             Bytes whole = f.b;
+             whole.resize(longer.size());
+             tx.add("B.DAT", 0, whole, longer);
+             tx.resize("B.DAT", longer.size());
+         },
+         Outcome::Conflict},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        f.restore();
+        datafile::Transaction tx(f.folder(), kJournal);
+        c.add(tx);
+        const datafile::Result result = tx.commit();
+        EXPECT_EQ(result.outcome, c.outcome) << result.problem;
+        EXPECT_EQ(f.fileB(), f.b);
+        EXPECT_FALSE(f.journal());
+    }
+}
+
 TEST(Transaction, RollbackAfterSomeWritesPutsEverythingBack) {
     Folder f;
     datafile::Transaction tx = f.change();
@@ -304,8 +392,33 @@ TEST(Transaction, AWriteThatFailsPartWayIsRolledBack) {
     EXPECT_FALSE(f.journal());
 }
 
-// Stopped at every file event, as by a kill or a power loss, then opened
-// again: every file is as before or as after, whole.
+// Stops `operation` at each of its `events` file events, as a kill or a
+// power loss would, then opens the folder again: every file must be as
+// before or as after (`afterA`, `afterB`), whole. Gives how many stops left
+// the files as before.
+int stopsLeavingOld(Folder& f, int events, const std::function<void()>& operation, const Bytes& afterA,
+                    const Bytes& afterB) {
+    int sawOld = 0;
+    for (const crashharness::Mode mode : {crashharness::Mode::Kill, crashharness::Mode::PowerLoss}) {
+        for (int n = 1; n <= events; ++n) {
+            SCOPED_TRACE("stopped at event " + std::to_string(n) +
+                         (mode == crashharness::Mode::Kill ? " (kill)" : " (power loss)"));
+            f.restore();
+            EXPECT_TRUE(crashharness::stopAt(n, mode, operation));
+            const datafile::Recovery recovery = datafile::recover(f.folder(), kJournal);
+            EXPECT_TRUE(recovery.ok()) << recovery.problem;
+            const Bytes a = f.fileA();
+            const Bytes b = f.fileB();
+            const bool old = a == f.a && b == f.b;
+            const bool changed = a == afterA && b == afterB;
+            EXPECT_TRUE(old || changed);
+            EXPECT_FALSE(f.journal());
+            sawOld += old;
+        }
+    }
+    return sawOld;
+}
+
 TEST(CrashTrials, EveryStopLeavesOldOrNew) {
     Folder f;
     const auto operation = [&] {
@@ -321,26 +434,30 @@ TEST(CrashTrials, EveryStopLeavesOldOrNew) {
     ASSERT_EQ(f.fileA(), f.changedA());
     ASSERT_EQ(f.fileB(), afterB);
     ASSERT_GE(events, 9);
-    int sawOld = 0;
-    for (const crashharness::Mode mode : {crashharness::Mode::Kill, crashharness::Mode::PowerLoss}) {
-        for (int n = 1; n <= events; ++n) {
-            SCOPED_TRACE("stopped at event " + std::to_string(n) +
-                         (mode == crashharness::Mode::Kill ? " (kill)" : " (power loss)"));
-            f.restore();
-            ASSERT_TRUE(crashharness::stopAt(n, mode, operation));
-            const datafile::Recovery recovery = datafile::recover(f.folder(), kJournal);
-            ASSERT_TRUE(recovery.ok()) << recovery.problem;
-            const Bytes a = f.fileA();
-            const Bytes b = f.fileB();
-            const bool old = a == f.a && b == f.b;
-            const bool changed = a == f.changedA() && b == afterB;
-            EXPECT_TRUE(old || changed);
-            EXPECT_FALSE(f.journal());
-            sawOld += old;
-        }
-    }
     // A stop before the journal's removal, the last event, undoes the change.
-    EXPECT_EQ(sawOld, 2 * events);
+    EXPECT_EQ(stopsLeavingOld(f, events, operation, f.changedA(), afterB), 2 * events);
+}
+
+// The same for whole files put back from copies, one longer and one
+// shorter than the file.
+TEST(CrashTrials, WholeFilesPutBackLeaveOldOrNew) {
+    Folder f;
+    const Bytes newA = pattern(3000, 55);
+    const Bytes newB = pattern(2000, 77);
+    const auto operation = [&] {
+        datafile::LockAttempt lock = datafile::lockForWriting((f.dir.path() / "INDEX.IDX").string());
+        if (!lock) throw std::runtime_error(lock.problem);
+        datafile::Transaction tx(f.folder(), kJournal);
+        tx.add("A.DAT", 0, slice(f.a, 0, newA.size()), newA);
+        tx.resize("A.DAT", newA.size());
+        tx.add("B.DAT", 0, f.b, newB);
+        tx.resize("B.DAT", newB.size());
+        if (!tx.commit().ok()) throw std::runtime_error("commit failed");
+    };
+    const int events = crashharness::countEvents(operation);
+    ASSERT_EQ(f.fileA(), newA);
+    ASSERT_EQ(f.fileB(), newB);
+    EXPECT_EQ(stopsLeavingOld(f, events, operation, newA, newB), 2 * events);
 }
 #endif
 

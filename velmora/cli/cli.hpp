@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/backups.hpp"
 #include "model/game_folder.hpp"
 #include "model/session.hpp"
 #include "model/settings.hpp"
@@ -40,6 +41,7 @@ public:
 struct GlobalOptions {
     std::optional<std::string> game;  // --game DIR
     std::optional<int> slot;          // --slot N, 1-based
+    bool noBackup = false;            // --no-backup
 };
 
 struct CommandContext {
@@ -47,7 +49,15 @@ struct CommandContext {
     std::vector<std::string> args;  // the words after the command name
     std::ostream& out;
     std::ostream& err;
+    // The slot's backups before a write: the store main found in the
+    // environment, taken unless a recent one is there (never with
+    // --no-backup), said to be for this command ("velmora-cli player 5 set").
+    BackupPolicy backups;
 };
+
+// The command a backup is said to be taken for: the command's name and its
+// first words up to an option or a Field=Value ("player 5 set").
+[[nodiscard]] std::string backupCommandText(const std::string& command, const std::vector<std::string>& args);
 
 struct Command {
     std::string_view name;
@@ -151,5 +161,8 @@ int runRecruit(CommandContext& ctx);
 int runQuery(CommandContext& ctx);
 int runExport(CommandContext& ctx);
 int runImport(CommandContext& ctx);
+
+// --- the slot's backups ----------------------------------------------------
+int runBackups(CommandContext& ctx);
 
 }  // namespace velmora::cli

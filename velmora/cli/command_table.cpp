@@ -33,6 +33,9 @@ constexpr Command kCommands[] = {
     {"import", "--game DIR --slot N import players|teams FILE.json",
      "apply a list of {\"Number\": N, \"Field\": value, ...} changes with the rules of set; all or nothing",
      runImport},
+    {"backups", "--game DIR --slot N backups | backups restore ID",
+     "list the slot's backups newest first (ID<TAB>date and time<TAB>what it was taken for), or put backup ID back",
+     runBackups},
 };
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace velmora::cli {
 
 std::string usageText() {
     std::string text =
-        "usage: velmora-cli [--game DIR] [--slot N] COMMAND [ARGS...]\n"
+        "usage: velmora-cli [--game DIR] [--slot N] [--no-backup] COMMAND [ARGS...]\n"
         "\n"
         "Reads and edits the saved games of Championship Manager 2 in the game\n"
         "folder DIR. Slots are numbered from 1.\n"
@@ -27,9 +27,17 @@ std::string usageText() {
         "output, years are full years. `player set --list` and `team set --list`\n"
         "print every field `set` and `import` take, with its range and rule.\n"
         "\n"
+        "Before a command writes to a slot, the slot's files are backed up into\n"
+        "$VELMORA_BACKUP_DIR (default: $XDG_DATA_HOME/velmora/backups, that is\n"
+        "~/.local/share/velmora/backups), unless the slot has a backup younger than\n"
+        "10 minutes; the newest 10 backups of each slot are kept (the settings\n"
+        "\"Backup Interval Minutes\" and \"Backups Kept\" change the two numbers).\n"
+        "\n"
         "Options:\n"
         "  --game DIR   the CM2 game folder (default: the one the editor stores)\n"
         "  --slot N     the save slot, 1-based\n"
+        "  --no-backup  write without backing the slot up first (for scripts that\n"
+        "               keep their own backups)\n"
         "  --help       show this text\n"
         "\n"
         "Exits 0 on success, 1 when the command fails, 2 on wrong usage.\n";
@@ -73,8 +81,19 @@ std::unique_ptr<SlotSession> openSlotSession(const CommandContext& ctx) {
     const GameFolder folder = requireGameFolder(ctx);
     const int slot = requireSlot(ctx, folder);
     auto opened = std::make_unique<SlotSession>(storedSettings(), folder.GamePath);
+    opened->session.Backups = ctx.backups;
     loadSlotOrFail(ctx, opened->session, slot);
     return opened;
+}
+
+std::string backupCommandText(const std::string& command, const std::vector<std::string>& args) {
+    constexpr std::size_t kWordsAfterCommand = 3;
+    std::string text = command;
+    for (std::size_t i = 0; i < args.size() && i < kWordsAfterCommand; ++i) {
+        if (args[i].empty() || args[i][0] == '-' || args[i].find('=') != std::string::npos) break;
+        text += " " + args[i];
+    }
+    return text;
 }
 
 RecordCommandArgs parseRecordCommand(const std::vector<std::string>& args, std::string_view what,

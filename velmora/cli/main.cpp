@@ -2,6 +2,8 @@
 // command line. See cli.hpp for the command structure and exit codes.
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -25,7 +27,7 @@ int main(int argc, char** argv) {
     // Output goes through the streams only: unsynchronised, they buffer it
     // (an export writes tens of megabytes).
     std::ios::sync_with_stdio(false);
-    CommandContext ctx{{}, {}, std::cout, std::cerr};
+    CommandContext ctx{{}, {}, std::cout, std::cerr, {}};
     std::string commandName;
     try {
         const std::vector<std::string> words(argv + 1, argv + argc);
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
             } else if (arg == "--help" || arg == "-h") {
                 std::cout << usageText();
                 return 0;
+            } else if (arg == "--no-backup") {
+                ctx.options.noBackup = true;
             } else if (optionValue(words, i, "--game", value)) {
                 ctx.options.game = value;
             } else if (optionValue(words, i, "--slot", value)) {
@@ -62,6 +66,13 @@ int main(int argc, char** argv) {
         const auto command = std::find_if(commands.begin(), commands.end(),
                                           [&](const Command& c) { return c.name == commandName; });
         if (command == commands.end()) throw UsageError("unknown command '" + commandName + "'");
+        // Where the slot's backups go is the environment's to say; the core
+        // is handed the folder. Without one (no home folder) there are none.
+        const std::filesystem::path backupRoot = velmora::backupRootFrom(
+            std::getenv("VELMORA_BACKUP_DIR"), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+        ctx.backups = {ctx.options.noBackup || backupRoot.empty() ? velmora::BackupWhen::Never
+                                                                  : velmora::BackupWhen::UnlessRecent,
+                       backupRoot, "velmora-cli", backupCommandText(commandName, ctx.args)};
         const int status = command->run(ctx);
         // Output that did not reach its place (a full disk) is a failure,
         // never a success.

@@ -11,6 +11,7 @@ std::unique_ptr<Session> openSlotSession(const CommandContext& ctx, TSettings& s
     const GameFolder folder = requireGameFolder(ctx);
     const int slot = requireSlot(ctx, folder);
     auto session = std::make_unique<Session>(settings, folder.GamePath);
+    session->Backups = ctx.backups;
     loadSlotOrFail(ctx, *session, slot);
     return session;
 }

@@ -245,7 +245,9 @@ bool planManagerLine(Session& session, RecruitPlan& plan, std::uint16_t teamNo, 
 // the slot puts them back.
 class RecordJournal {
 public:
-    explicit RecordJournal(Session& session) : session_(session), change_(session.newChange()) {}
+    // `name` says what the change is in the backup taken before it.
+    RecordJournal(Session& session, std::string name)
+        : session_(session), change_(session.newChange()), name_(std::move(name)) {}
 
     void add(const TeamChange& c) {
         keys_.emplace_back(&c, change_.blocks().size());
@@ -260,10 +262,10 @@ public:
         session_.addHistoryBlock(change_, c.Prefix, c.RecordNo, c.Before, c.After);
     }
 
-    // Checks every record and writes the journal; false, with nothing
-    // written, when that fails.
+    // Checks every record, backs the slot up when that is wanted and writes
+    // the journal; false, with nothing written, when that fails.
     bool begin() {
-        if (!session_.filesUnmoved()) {
+        if (!session_.filesUnmoved() || !session_.backUpBeforeWrite(name_)) {
             problem_ = session_.LastWriteError;
             return false;
         }
@@ -305,6 +307,7 @@ private:
 
     Session& session_;
     datafile::Transaction change_;
+    std::string name_;
     std::vector<std::pair<const void*, std::size_t>> keys_;
     std::string problem_;
 };
@@ -316,26 +319,6 @@ bool writeSquads(RecordJournal& journal, const std::vector<TeamChange>& teams, c
     }
     return journal.write(static_cast<const void*>(&after));
 }
-
-// Holds the slot's write lock for the length of a recruitment, unless the
-// caller holds it already.
-class RecruitLock {
-public:
-    explicit RecruitLock(Session& session) : session_(session), own_(!session.writeLockHeld()) {
-        if (own_) problem_ = session.holdWriteLock();
-    }
-    ~RecruitLock() {
-        if (own_) session_.releaseWriteLock();
-    }
-    RecruitLock(const RecruitLock&) = delete;
-    RecruitLock& operator=(const RecruitLock&) = delete;
-    [[nodiscard]] const std::string& problem() const { return problem_; }
-
-private:
-    Session& session_;
-    bool own_;
-    std::string problem_;
-};
 
 // Draws the processing page's lines and keeps their final states.
 class Lines {
@@ -452,7 +435,7 @@ bool moveToSquad(Session& session, std::uint16_t player, std::uint16_t oldTeam, 
     if (!readPlayerNo(session, player, before) || !planSquads(session, player, oldTeam, newTeam, teams)) return false;
     TPlayerRecord after = before;
     signPlayer(after.Data, newTeam, session.GameDate);
-    RecordJournal journal(session);
+    RecordJournal journal(session, "move " + std::to_string(player + 1) + " " + std::to_string(newTeam + 1));
     for (const TeamChange& c : teams) journal.add(c);
     journal.add(player, before, after);
     if (!journal.begin()) return false;
@@ -532,7 +515,7 @@ RecruitOutcome recruitPlayer(Session& session, std::uint16_t player, std::uint16
     lines.running(RecruitLine::Teams);
     // Read, checked and written under the slot's write lock: no other
     // program changes these records in between.
-    const RecruitLock lock(session);
+    const ScopedWriteLock lock(session);
     RecruitPlan plan;
     std::uint16_t oldTeam = 0;
     std::optional<RecruitLine> refused;
@@ -580,7 +563,7 @@ RecruitOutcome recruitPlayer(Session& session, std::uint16_t player, std::uint16
     if (refused) {
         lines.refuse(*refused);
     } else {
-        RecordJournal journal(session);
+        RecordJournal journal(session, "recruit " + std::to_string(player + 1) + " " + std::to_string(team + 1));
         for (const TeamChange& c : plan.Teams) journal.add(c);
         journal.add(player, plan.PlayerBefore, plan.PlayerAfter);
         if (plan.PlayerHistory) journal.add(*plan.PlayerHistory);

@@ -308,6 +308,7 @@ bool Session::commitChange(datafile::Transaction& change) {
             return false;
         }
     }
+    if (!backUpBeforeWrite(describeChange(*this, change))) return false;
     const datafile::Result result = change.commit();
     Files.forgetReadWindows();
     if (result.ok()) return true;

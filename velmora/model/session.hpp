@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/transaction.hpp"
+#include "model/backups.hpp"
 #include "model/game_folder.hpp"
 #include "model/player_model.hpp"
 #include "model/settings.hpp"
@@ -226,6 +227,17 @@ public:
     // "slot 1 is open read-only (cannot open PLDATA1.S16: Read-only file system)"
     [[nodiscard]] std::string readOnlyText() const;
 
+    // --- backups of the slot (model/backups.hpp) ---------------------------
+    // When the slot is backed up before a write, and where; the programs set
+    // it (a session nobody set up takes no backups).
+    BackupPolicy Backups;
+    // Takes the backup the policy asks for before the next write, named
+    // `change` ("player 5 update") unless the policy names the command.
+    // commitChange and a recruitment call it under the write lock. False,
+    // with LastWriteError set, when the backup failed: nothing may be
+    // written then.
+    [[nodiscard]] bool backUpBeforeWrite(std::string_view change);
+
     std::string LastWriteError;     // why the last write was refused or failed
     bool LastWriteConflict = false; // it was refused: another program had changed the record
     std::size_t LastConflictBlock = 0;  // with LastWriteConflict: the change's block found changed
@@ -279,10 +291,33 @@ private:
 
     std::int64_t loadTotal_ = 1;
     datafile::WriteLock writeLock_;
+    int backedUpSlot_ = 0;  // the slot backed up (or found backed up recently) in this run
     // The data blocks of the shown player and team as the files hold them,
     // as far as this program knows: what a save expects to find.
     PlayerData playerOnDisk_{};
     TeamData teamOnDisk_{};
+};
+
+// Holds the session's write lock from its making to its end, unless the
+// caller held it already (then it stays the caller's): a recruitment's or a
+// restore's reads, checks and writes happen inside it.
+class ScopedWriteLock {
+public:
+    explicit ScopedWriteLock(Session& session) : session_(session), own_(!session.writeLockHeld()) {
+        if (own_) problem_ = session.holdWriteLock();
+    }
+    ~ScopedWriteLock() {
+        if (own_) session_.releaseWriteLock();
+    }
+    ScopedWriteLock(const ScopedWriteLock&) = delete;
+    ScopedWriteLock& operator=(const ScopedWriteLock&) = delete;
+    // Empty, or why the lock could not be taken.
+    [[nodiscard]] const std::string& problem() const { return problem_; }
+
+private:
+    Session& session_;
+    bool own_;
+    std::string problem_;
 };
 
 }  // namespace velmora

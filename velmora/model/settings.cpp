@@ -221,11 +221,15 @@ SettingsResult loadSettings(SettingsStore& store, TSettings& settings) {
         if (auto format = store.readInteger(kSetupKey, kFormatNameValue)) settings.FormatName = *format;
         if (auto flags = store.readBinary(kSetupKey, kSetupFlagsValue)) takeBlock(settings.SetupFlags, *flags);
         if (auto recent = store.readString(kSetupKey, kRecentFoldersValue)) settings.RecentFolders = splitLines(*recent);
+        if (auto kept = store.readInteger(kSetupKey, kBackupsKeptValue)) settings.BackupsKept = *kept;
+        if (auto minutes = store.readInteger(kSetupKey, kBackupMinutesValue)) settings.BackupMinutes = *minutes;
     } else {
         noteFailure(result, "cannot open the settings key \"" + std::string(kSetupKey) + "\"");
     }
 
     settings.FormatName = limitTo(settings.FormatName, 0, kFormatNameMax);
+    settings.BackupsKept = limitTo(settings.BackupsKept, 1, kBackupsKeptMax);
+    settings.BackupMinutes = limitTo(settings.BackupMinutes, 0, kBackupMinutesMax);
     finish(store, result);
     return result;
 }

@@ -107,10 +107,19 @@ inline constexpr std::string_view kFormatNameValue = "Format Name";
 inline constexpr std::string_view kSetupFlagsValue = "Setup Flags";
 // The folders last saved on the setup page, newest first, one per line.
 inline constexpr std::string_view kRecentFoldersValue = "Recent Folders";
+// Backups of a slot (model/backups.hpp): how many are kept per slot, and how
+// many minutes a command line's backup stands for the writes after it.
+// Read from the setup key; nothing writes them, so a user sets them there.
+inline constexpr std::string_view kBackupsKeptValue = "Backups Kept";
+inline constexpr std::string_view kBackupMinutesValue = "Backup Interval Minutes";
 
 inline constexpr std::string_view kVersionText = "02.00.04.B1";
 inline constexpr std::string_view kDefaultGamePath = ".";
 inline constexpr std::int32_t kFormatNameMax = 6;
+inline constexpr std::int32_t kBackupsKeptDefault = 10;
+inline constexpr std::int32_t kBackupsKeptMax = 1000;
+inline constexpr std::int32_t kBackupMinutesDefault = 10;
+inline constexpr std::int32_t kBackupMinutesMax = 7 * 24 * 60;  // a week
 
 // ---------------------------------------------------------------------------
 // "Last Position": eight 40-byte records, record s - 1 for slot s.
@@ -192,6 +201,10 @@ struct TSettings {
     SetupFlagsData SetupFlags = defaultSetupFlags();
     // The folders last saved on the setup page, newest first (at most five).
     std::vector<std::string> RecentFolders;
+    // Backups kept per slot (1..1000), and the minutes within which a
+    // command line takes no new backup of a slot that has one (0..10080).
+    std::int32_t BackupsKept = kBackupsKeptDefault;
+    std::int32_t BackupMinutes = kBackupMinutesDefault;
 
     [[nodiscard]] bool flag(SetupFlag f) const { return setupFlag(SetupFlags, f); }
     void setFlag(SetupFlag f, bool on) { setSetupFlag(SetupFlags, f, on); }
@@ -215,7 +228,7 @@ struct SettingsResult {
 };
 
 // Reads both keys, writes "Version" and the missing defaults of the main
-// key, and limits FormatName to 0..6. Values that are missing, of another
+// key, and limits FormatName to 0..6 and the backup numbers to their ranges. Values that are missing, of another
 // type, or binary blocks longer than their layout keep their defaults; a
 // shorter block replaces the layout from its start.
 [[nodiscard]] SettingsResult loadSettings(SettingsStore& store, TSettings& settings);

@@ -50,7 +50,13 @@ protected:
 
     std::vector<std::string> environment() const {
         std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+        // The test's own settings and backups, in place of any inherited
+        // (the first of two entries of a name is the one a program sees).
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry(*e);
+            if (entry.rfind("VELMORA_SETTINGS=", 0) != 0 && entry.rfind("VELMORA_BACKUP_DIR=", 0) != 0)
+                env.push_back(entry);
+        }
         env.push_back("VELMORA_SETTINGS=" + settingsFile);
         env.push_back("VELMORA_BACKUP_DIR=" + backups);
         return env;

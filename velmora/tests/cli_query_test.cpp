@@ -62,8 +62,9 @@ protected:
     [[nodiscard]] GameDay game() const { return {slot_.GameDate.Day, slot_.GameDate.Month, slot_.GameDate.Year}; }
 
     testsupport::CommandResult cli(std::vector<std::string> args) const {
-        args.insert(args.begin(), {"60", "env", "VELMORA_SETTINGS=" + (dir_ / "settings.ini").string(), VELMORA_CLI,
-                                   "--game", dir_.path().string(), "--slot", "1"});
+        args.insert(args.begin(), {"60", "env", "VELMORA_SETTINGS=" + (dir_ / "settings.ini").string(),
+                                   "VELMORA_BACKUP_DIR=" + backups_.path().string(), VELMORA_CLI, "--game",
+                                   dir_.path().string(), "--slot", "1"});
         return runCommand("timeout", args);
     }
     [[nodiscard]] std::vector<Bytes> files() const {
@@ -84,6 +85,7 @@ protected:
     DemoSlot slot_;
     std::vector<TPlayerRecord> shown_;
     TempDir dir_;
+    TempDir backups_;  // the slot's backups, outside the game folder
 };
 
 TEST_F(VelmoraCliQuery, QueriesAnswerAsTheCoreDoes) {

@@ -37,7 +37,8 @@ TEST(VelmoraCliReadme, ExamplesRunAsWritten) {
         if (line.rfind("build/velmora/velmora ", 0) == 0) continue;  // the window
         const std::string command = replaced(line, "build/velmora/velmora-cli", VELMORA_CLI);
         const auto r = runCommand("env", {"HOME=" + home.path().string(),
-                                          "VELMORA_SETTINGS=" + (home / "settings.ini").string(), "sh", "-c",
+                                          "VELMORA_SETTINGS=" + (home / "settings.ini").string(),
+                                          "VELMORA_BACKUP_DIR=" + (home / "backups").string(), "sh", "-c",
                                           "cd \"$HOME\" && " + command});
         EXPECT_EQ(r.exitCode, 0) << line << "\n" << r.err;
         outputs.push_back(r.out);

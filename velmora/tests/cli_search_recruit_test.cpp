@@ -35,7 +35,8 @@ struct Demo {
     // The command line with settings from a missing file of the test's own
     // (so the defaults apply, whatever the user stored), on slot 1.
     [[nodiscard]] std::vector<std::string> args(std::vector<std::string> rest) const {
-        std::vector<std::string> all = {"VELMORA_SETTINGS=" + (settings.path() / "settings.ini").string(), VELMORA_CLI,
+        std::vector<std::string> all = {"VELMORA_SETTINGS=" + (settings.path() / "settings.ini").string(),
+                                        "VELMORA_BACKUP_DIR=" + (settings.path() / "backups").string(), VELMORA_CLI,
                                         "--game", dir.path().string(), "--slot", "1"};
         all.insert(all.end(), rest.begin(), rest.end());
         return all;
@@ -74,7 +75,7 @@ TEST(VelmoraCliSearch, ListsMatchesInFileOrderOrSaysNotFound) {
         EXPECT_EQ(r.exitCode, 2) << wrong.size();
     }
     std::vector<std::string> otherSlot = demo.args({"search", "teams", "a"});
-    otherSlot[5] = "2";  // the folder has one slot
+    *(std::find(otherSlot.begin(), otherSlot.end(), "--slot") + 1) = "2";  // the folder has one slot
     r = runCommand("env", otherSlot);
     EXPECT_EQ(r.exitCode, 1);
 }

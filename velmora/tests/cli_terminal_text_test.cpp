@@ -54,8 +54,9 @@ protected:
     }
 
     testsupport::CommandResult cli(std::vector<std::string> args) const {
-        args.insert(args.begin(), {"60", "env", "VELMORA_SETTINGS=" + (dir_ / "settings.ini").string(), VELMORA_CLI,
-                                   "--game", dir_.path().string()});
+        args.insert(args.begin(), {"60", "env", "VELMORA_SETTINGS=" + (dir_ / "settings.ini").string(),
+                                   "VELMORA_BACKUP_DIR=" + backups_.path().string(), VELMORA_CLI, "--game",
+                                   dir_.path().string()});
         return runCommand("timeout", args);
     }
     testsupport::CommandResult onSlot(std::vector<std::string> args) const {
@@ -64,6 +65,7 @@ protected:
     }
 
     TempDir dir_;
+    TempDir backups_;  // the slot's backups, outside the game folder
     std::uint16_t club_ = 0;
 };
 

@@ -26,10 +26,12 @@ Bytes caption(const std::string& text) {
 }
 
 // Runs the command line with a settings file of the test's own (missing, so
-// the defaults apply): a run never reads or touches the user's settings.
+// the defaults apply) and backups in a folder of its own: a run never reads
+// or touches the user's settings or backups.
 testsupport::CommandResult runCli(std::vector<std::string> args) {
     static const TempDir settings;
-    args.insert(args.begin(), {"VELMORA_SETTINGS=" + (settings / "settings.ini").string(), VELMORA_CLI});
+    args.insert(args.begin(), {"VELMORA_SETTINGS=" + (settings / "settings.ini").string(),
+                               "VELMORA_BACKUP_DIR=" + (settings / "backups").string(), VELMORA_CLI});
     return runCommand("env", args);
 }
 
@@ -127,7 +129,8 @@ protected:
     // Each run is stopped after a minute, so that a command that waits for
     // ever fails its test (exit 124) instead of hanging it.
     testsupport::CommandResult cli(std::vector<std::string> args) const {
-        args.insert(args.begin(), {"60", "env", "VELMORA_SETTINGS=" + (dir_ / "settings.ini").string(), VELMORA_CLI});
+        args.insert(args.begin(), {"60", "env", "VELMORA_SETTINGS=" + (dir_ / "settings.ini").string(),
+                                   "VELMORA_BACKUP_DIR=" + (dir_ / "backups").string(), VELMORA_CLI});
         return runCommand("timeout", args);
     }
     testsupport::CommandResult onSlot(std::vector<std::string> args) const {
@@ -316,11 +319,12 @@ TEST_F(VelmoraCliOnDemo, ASetCutShortLeavesTheFileAsItWas) {
         std::string Says;
     };
     const std::size_t at = playerDataStart(150);
+    // Without a backup first, whose copies the same limit would stop.
     const Case cases[] = {
-        {{"player", "150", "set", "Morale=7"}, "PLDATA1.S16",
+        {{"--no-backup", "player", "150", "set", "Morale=7"}, "PLDATA1.S16",
          "velmora-cli: cannot save player 150: cannot write PLDATA1.S16 (File too large); the file was left as it "
          "was\n"},
-        {{"team", "20", "set", "Standard=1"}, "TMDATA1.S16",
+        {{"--no-backup", "team", "20", "set", "Standard=1"}, "TMDATA1.S16",
          "velmora-cli: cannot save team 20: cannot write TMDATA1.S16 (File too large); the file was left as it "
          "was\n"},
     };

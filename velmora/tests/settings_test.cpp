@@ -173,6 +173,39 @@ TEST(SettingsLoad, AKeyThatCannotBeOpenedKeepsTheDefaults) {
     EXPECT_NE(w.Message.find("Version"), std::string::npos);
 }
 
+// The backup numbers are read from the setup key within their ranges; a
+// missing one keeps its default and nothing is written for it.
+TEST(SettingsLoad, BackupNumbersWithinTheirRanges) {
+    const struct {
+        const char* name;
+        std::optional<std::int32_t> kept;
+        std::optional<std::int32_t> minutes;
+        std::int32_t keptShown;
+        std::int32_t minutesShown;
+    } cases[] = {
+        {"missing", std::nullopt, std::nullopt, 10, 10},
+        {"stored", 25, 0, 25, 0},
+        {"below the ranges", 0, -5, 1, 0},
+        {"above the ranges", 5000, 100000, 1000, 10080},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySettingsStore store;
+        if (c.kept) {
+            ASSERT_TRUE(store.writeInteger("2.0:9798/Setup", "Backups Kept", *c.kept));
+        }
+        if (c.minutes) {
+            ASSERT_TRUE(store.writeInteger("2.0:9798/Setup", "Backup Interval Minutes", *c.minutes));
+        }
+        TSettings s;
+        ASSERT_TRUE(loadSettings(store, s).Ok);
+        EXPECT_EQ(s.BackupsKept, c.keptShown);
+        EXPECT_EQ(s.BackupMinutes, c.minutesShown);
+        EXPECT_EQ(store.find("2.0:9798/Setup", "Backups Kept") != nullptr, c.kept.has_value());
+        EXPECT_EQ(store.find("2.0:9798/Setup", "Backup Interval Minutes") != nullptr, c.minutes.has_value());
+    }
+}
+
 TEST(SettingsSave, SetupWritesItsThreeValues) {
     MemorySettingsStore store;
     TSettings s;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "model/backups.hpp"
 #include "platform/qsettings_store.hpp"
 #include "ui/artwork.hpp"
 #include "ui/instance_guard.hpp"
@@ -265,6 +266,8 @@ int startProgram(int argc, char** argv) {
     // 3. The window and the event loop.
     const std::unique_ptr<QSettingsStore> store = programSettingsStore();
     TVelmMain window(*store, options.GameFolder);
+    window.setBackupRoot(backupRootFrom(std::getenv("VELMORA_BACKUP_DIR"), std::getenv("XDG_DATA_HOME"),
+                                        std::getenv("HOME")));
     if (unattended) window.setMessageShower(messageToStandardError);
     app.ErrorReport = [&window](const QString& text) { window.reportError(text); };
     const TerminationRequests termination(window);

@@ -21,7 +21,9 @@
 //               Yes (this writes the slot's files)
 //
 // The settings are the program's own (see platform/qsettings_store.hpp), or
-// the file named by the environment variable VELMORA_SETTINGS.
+// the file named by the environment variable VELMORA_SETTINGS. The slots'
+// backups go to $VELMORA_BACKUP_DIR, else $XDG_DATA_HOME/velmora/backups
+// (~/.local/share/velmora/backups; see model/backups.hpp).
 
 #include <QString>
 #include <QStringList>

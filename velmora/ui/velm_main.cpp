@@ -20,10 +20,12 @@
 #include "controls/ext_panel.hpp"
 #include "controls/extended_button.hpp"
 #include "controls/extended_label.hpp"
+#include "model/backups.hpp"
 #include "model/message_text.hpp"
 #include "model/player_model.hpp"
 #include "records/text_encoding.hpp"
 #include "ui/artwork.hpp"
+#include "ui/backups_dialog.hpp"
 #include "ui/cell_popup_menu.hpp"
 #include "ui/folder_drop.hpp"
 #include "ui/page_controls.hpp"
@@ -58,6 +60,7 @@ constexpr QRect kTeamBarPlace(270, 88, 318, 10);
 constexpr QRect kPercentPlace(590, 74, 50, 24);
 constexpr int kSlotLeft = 16, kSlotTop = 112, kSlotPitch = 32, kSlotWidth = 624, kSlotHeight = 26;
 constexpr QRect kOpenCancelPlace(16, 368, 624, 26);
+constexpr QRect kBackupsPlace(16, 336, 624, 26);  // below the seventh slot, at the slots' pitch
 // Pages 5 and 6
 constexpr QRect kEditorTabsPlace(16, 64, 504, 296);
 
@@ -391,6 +394,13 @@ void TVelmMain::buildPage3() {
     bnOpenCancel = makeButton(page, "bnOpenCancel", QStringLiteral("&Cancel"), kOpenCancelPlace);
     bnOpenCancel->setCancel(true);  // Esc, while the Open page is in front and Cancel enabled
     connect(bnOpenCancel, &TExtendedButton::clicked, this, &TVelmMain::bnOpenCancelClick);
+
+    // Usable once the program has said where backups are kept and a game
+    // folder is accepted.
+    bnBackups = makeButton(page, "bnBackups", QStringLiteral("&Backups..."), kBackupsPlace);
+    bnBackups->setAccessibleName(QStringLiteral("Backups"));
+    bnBackups->setEnabled(false);
+    connect(bnBackups, &TExtendedButton::clicked, this, &TVelmMain::bnBackupsClick);
 }
 
 void TVelmMain::buildEditorPages() {
@@ -598,6 +608,7 @@ bool TVelmMain::checkFolder(const std::string& folder) {
         return false;
     }
     bnOpen->setEnabled(true);
+    bnBackups->setEnabled(!session_.Backups.Root.empty());
     session_.GamePath = folder_.GamePath;
     for (int n = 1; n <= kSlotButtonCount; ++n) {
         TExtendedButton* button = bnSlot[static_cast<std::size_t>(n - 1)];
@@ -664,5 +675,34 @@ void TVelmMain::bnOpenCancelClick() { showPage(1); }
 void TVelmMain::bnExitClick() { close(); }
 
 void TVelmMain::slotButtonClick(int slot) { openSlot(slot); }
+
+void TVelmMain::setBackupRoot(const std::filesystem::path& root) {
+    // Without a folder for them (no home folder) there are no backups.
+    session_.Backups = {root.empty() ? BackupWhen::Never : BackupWhen::OncePerRun, root, "velmora", {}};
+    bnBackups->setEnabled(!root.empty() && !folder_.GamePath.empty());
+}
+
+void TVelmMain::bnBackupsClick() {
+    if (folder_.GamePath.empty() || session_.Backups.Root.empty()) return;
+    TBackupsDialog dialog(session_, folder_, session_.CurrentSlot > 0 ? session_.CurrentSlot : settings_.DefaultGame,
+                          this);
+    dialog.setMessageShower([this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+        showMessage_(icon, title, text);
+    });
+    // The open slot's records are read again from the files put back.
+    dialog.setRestored([this](int slot) {
+        if (slot != session_.CurrentSlot || !session_.Files.playerFileOpen()) return;
+        if (!rereadSlot(session_)) {
+            showMessage(QMessageBox::Critical, kOpenFileTitle, unableToOpenText());
+            return;
+        }
+        if (session_.CurrentTeamNo > 0) teamPage_->showTeam();
+        if (session_.CurrentPlayerNo > 0) playerPage_->showPlayer();
+        showRecordHeaders();
+        showTitle();
+    });
+    if (runBackups_) runBackups_(dialog);
+    else dialog.exec();
+}
 
 }  // namespace velmora

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,6 +45,7 @@ class QTabWidget;
 namespace velmora {
 
 class OpenPageProgress;
+class TBackupsDialog;
 class TCellPopupMenu;
 class TPlayerPage;
 class TRecruitPage;
@@ -84,6 +86,16 @@ public:
     // The shortest time between two paints of the load's bars and gauge
     // (16 ms, a frame of the screen, unless set); 0 paints every step.
     void setProgressFrameInterval(std::chrono::milliseconds interval);
+
+    // --- backups ------------------------------------------------------------
+    // Where the slots' backups are kept (the program reads it from its
+    // environment): from now on a slot is backed up before the first write
+    // of the run, and the Open page's Backups... lists and restores them.
+    void setBackupRoot(const std::filesystem::path& root);
+    // The seam for the modal Backups dialog; the default runs it (exec).
+    void setBackupsDialogRunner(std::function<void(TBackupsDialog&)> runner) { runBackups_ = std::move(runner); }
+    // Backups... of the Open page.
+    void bnBackupsClick();
 
     // --- operations -------------------------------------------------------
     // Makes page 1..7 current.
@@ -181,6 +193,7 @@ private:
     MessageShower showMessage_;
     SaveChangesAsk saveChangesAsk_;
     std::unique_ptr<OpenPageProgress> openProgress_;
+    std::function<void(TBackupsDialog&)> runBackups_;
 
     // Controls, named as the window's tables name them.
     TExtPanel* pnVelmBorder = nullptr;
@@ -204,6 +217,7 @@ private:
     TExtendedLabel* lbOpenPercent = nullptr;
     std::array<TExtendedButton*, kSlotButtonCount> bnSlot{};
     TExtendedButton* bnOpenCancel = nullptr;
+    TExtendedButton* bnBackups = nullptr;
     // The header label of every page but the first.
     std::vector<TExtLabel*> headers_;
     // Pages 5 and 6

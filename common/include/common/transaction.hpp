@@ -118,10 +118,14 @@ public:
     Transaction(std::string folder, std::string journalName);
 
     // Adds a block; its number (from 0) is returned. A block past the end of
-    // its file would lengthen it, which the commit refuses.
+    // its file would lengthen it, which the commit refuses unless the change
+    // also resizes that file to at least the block's end (a whole file put
+    // back from a longer copy). Such a block's `expected` is either as long
+    // as its bytes or exactly what the file holds from `offset` to its end.
     std::size_t add(std::string file, std::uint64_t offset, Bytes expected, Bytes bytes);
     // Makes `file` `size` bytes long after the blocks are written (a whole
-    // file put back from a copy); the bytes cut off are journalled.
+    // file put back from a copy); the bytes cut off are journalled, and the
+    // journalled size undoes a lengthening.
     void resize(std::string file, std::uint64_t size);
 
     [[nodiscard]] const std::vector<Block>& blocks() const { return blocks_; }

@@ -55,5 +55,34 @@ TEST(VelmoraCliSettings, TheStoredFolderAndOptionsAreUsedAndNeverWritten) {
     EXPECT_NE(r.err.find("Unable to open file."), std::string::npos) << r.err;
 }
 
+// The backup numbers stored for the editor apply to the command line: no
+// minutes between backups, and two kept.
+TEST(VelmoraCliSettings, TheStoredBackupNumbersApply) {
+    TempDir dir;
+    const std::filesystem::path game = dir / "game";
+    ASSERT_TRUE(writeDemoFolder(game, {1, 100, 12, 5}));
+    const std::filesystem::path ini = dir / "settings.ini";
+    {
+        QSettingsStore settingsFile(QString::fromStdString(ini.string()), QSettings::IniFormat);
+        ASSERT_TRUE(settingsFile.writeInteger(kSetupKey, kBackupsKeptValue, 2));
+        ASSERT_TRUE(settingsFile.writeInteger(kSetupKey, kBackupMinutesValue, 0));
+        ASSERT_TRUE(settingsFile.flush());
+    }
+    auto cli = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> all = {"VELMORA_SETTINGS=" + ini.string(),
+                                        "VELMORA_BACKUP_DIR=" + (dir / "backups").string(), VELMORA_CLI, "--game",
+                                        game.string(), "--slot", "1"};
+        all.insert(all.end(), args.begin(), args.end());
+        return runCommand("env", all);
+    };
+    for (const char* caps : {"IntCaps=1", "IntCaps=2", "IntCaps=3"}) {
+        const auto r = cli({"player", "1", "set", caps});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    const auto r = cli({"backups"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(testsupport::splitLines(r.out).size(), 2u) << r.out;
+}
+
 }  // namespace
 }  // namespace velmora

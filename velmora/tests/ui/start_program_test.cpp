@@ -84,6 +84,7 @@ protected:
         env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
         env_.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
         env_.insert(QStringLiteral("VELMORA_SETTINGS"), path("settings.ini"));
+        env_.insert(QStringLiteral("VELMORA_BACKUP_DIR"), path("backups"));
     }
 
     QString path(const char* name) const { return QString::fromStdString((dir_ / name).string()); }
