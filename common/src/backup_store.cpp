@@ -214,6 +214,47 @@ std::string writeSyncedFile(const fs::path& path, std::span<const std::uint8_t> 
     return problem;
 }
 
+// Copies the regular file `from` into the new file `to` a piece at a time,
+// summing what it copies, and syncs the copy: empty, or why not.
+std::string copySyncedFile(const fs::path& from, const fs::path& to, std::uint64_t& size, std::uint64_t& checksum) {
+    OpenedHandle source = openDataHandle(from.string(), Access::Read);
+    if (!source) return pathText(from) + " cannot be read (" + source.problem + ")";
+    OpenedHandle made = openDataHandle(to.string(), Access::CreateNew);
+    if (!made) return pathText(to) + " cannot be made (" + made.problem + ")";
+    const std::uint64_t total = sizeOfHandle(source.handle).value_or(0);
+    constexpr std::size_t kPiece = 1u << 20;
+    Bytes buffer(kPiece);
+    Checksum sum;
+    std::uint64_t at = 0;
+    std::string problem;
+    for (;;) {
+        const auto got = readAtHandle(source.handle, at, buffer);
+        if (!got) {
+            problem = pathText(from) + " cannot be read";
+            break;
+        }
+        if (*got == 0) break;
+        const std::span<const std::uint8_t> piece(buffer.data(), *got);
+        sum.add(piece);
+        const HandleWrite written = writeAtHandle(made.handle, at, piece);
+        if (!written.ok()) {
+            problem = pathText(to) + " cannot be written after " + std::to_string(at + written.written) + " of " +
+                      std::to_string(total) + " bytes (" + written.problem + ")";
+            break;
+        }
+        at += *got;
+    }
+    if (problem.empty()) {
+        if (std::string synced = syncHandle(made.handle); !synced.empty())
+            problem = pathText(to) + " cannot be synced to the disk (" + synced + ")";
+    }
+    if (std::string closed = closeDataHandle(made.release()); problem.empty() && !closed.empty())
+        problem = pathText(to) + " cannot be closed (" + closed + ")";
+    size = at;
+    checksum = sum.value();
+    return problem;
+}
+
 // How a rename of a folder to a name that must be new went.
 enum class Renamed { Done, Taken, Failed };
 
@@ -369,12 +410,12 @@ BackupWrite BackupStore::write(const std::vector<fs::path>& files, std::string_v
     const auto fail = [](std::string problem) { return BackupWrite{{}, std::move(problem)}; };
     if (files.empty()) return fail("there are no files to back up");
 
-    // Every file is read before anything is made.
+    // Every name is checked before anything is made; the files are copied
+    // a piece at a time (a slot's files run to a hundred megabytes).
     Manifest manifest;
     manifest.change = std::string(change);
     manifest.subject = subject_;
     manifest.source = resolved(files.front()).parent_path().string();
-    std::vector<Bytes> contents;
     for (const fs::path& file : files) {
         const std::string name = file.filename().string();
         if (!plainFileName(name) || name == kBackupManifestName)
@@ -382,10 +423,9 @@ BackupWrite BackupStore::write(const std::vector<fs::path>& files, std::string_v
         for (const ManifestFile& earlier : manifest.files) {
             if (earlier.name == name) return fail("two files are named " + name);
         }
-        WholeFile whole = readWholeFile(file.string());
-        if (!whole.bytes) return fail(pathText(file) + " cannot be read (" + whole.problem + ")");
-        manifest.files.push_back({name, whole.bytes->size(), journalChecksum(*whole.bytes)});
-        contents.push_back(std::move(*whole.bytes));
+        if (const std::string kind = specialFileKind(file.string()); !kind.empty())
+            return fail(pathText(file) + " cannot be read (" + notRegularProblem(kind) + ")");
+        manifest.files.push_back({name, 0, 0});
     }
     const auto now = clock_ ? clock_() : std::chrono::system_clock::now();
     manifest.millis = std::chrono::floor<std::chrono::milliseconds>(now).time_since_epoch().count();
@@ -414,8 +454,10 @@ BackupWrite BackupStore::write(const std::vector<fs::path>& files, std::string_v
         syncFolderEntries(folder_.string());
         return fail(std::move(problem));
     };
-    for (std::size_t i = 0; i < contents.size(); ++i) {
-        if (std::string problem = writeSyncedFile(incomplete / manifest.files[i].name, contents[i]); !problem.empty())
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        ManifestFile& copied = manifest.files[i];
+        if (std::string problem = copySyncedFile(files[i], incomplete / copied.name, copied.size, copied.checksum);
+            !problem.empty())
             return abandon(problem);
     }
     const std::string text = manifestText(manifest);

@@ -275,17 +275,37 @@ void syncFolderEntries(const std::string& folder) {
 
 #endif
 
-std::uint64_t journalChecksum(std::span<const std::uint8_t> text) {
-    constexpr std::uint64_t kPrime = 0x100000001b3ull;
-    std::uint64_t hash = 0xcbf29ce484222325ull;
+namespace {
+constexpr std::uint64_t kChecksumPrime = 0x100000001b3ull;
+}  // namespace
+
+void Checksum::add(std::span<const std::uint8_t> piece) {
+    length_ += piece.size();
     std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) hash = (hash ^ le::read<std::uint64_t>(text, at)) * kPrime;
-    if (at < text.size()) {
-        std::uint8_t last[8] = {};
-        std::copy(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), last);
-        hash = (hash ^ le::read<std::uint64_t>(std::span<const std::uint8_t>(last, 8), 0)) * kPrime;
+    if (pendingSize_ > 0) {
+        while (pendingSize_ < 8 && at < piece.size()) pending_[pendingSize_++] = piece[at++];
+        if (pendingSize_ < 8) return;
+        hash_ = (hash_ ^ le::read<std::uint64_t>(std::span<const std::uint8_t>(pending_, 8), 0)) * kChecksumPrime;
+        pendingSize_ = 0;
     }
-    return (hash ^ static_cast<std::uint64_t>(text.size())) * kPrime;
+    for (; at + 8 <= piece.size(); at += 8) hash_ = (hash_ ^ le::read<std::uint64_t>(piece, at)) * kChecksumPrime;
+    while (at < piece.size()) pending_[pendingSize_++] = piece[at++];
+}
+
+std::uint64_t Checksum::value() const {
+    std::uint64_t hash = hash_;
+    if (pendingSize_ > 0) {
+        std::uint8_t last[8] = {};
+        std::copy(pending_, pending_ + pendingSize_, last);
+        hash = (hash ^ le::read<std::uint64_t>(std::span<const std::uint8_t>(last, 8), 0)) * kChecksumPrime;
+    }
+    return (hash ^ length_) * kChecksumPrime;
+}
+
+std::uint64_t journalChecksum(std::span<const std::uint8_t> text) {
+    Checksum sum;
+    sum.add(text);
+    return sum.value();
 }
 
 // --- the lock ----------------------------------------------------------------

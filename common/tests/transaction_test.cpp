@@ -329,6 +329,25 @@ TEST(Recovery, PutsBackAWholeJournalAndDropsABrokenOne) {
     EXPECT_FALSE(recovery.found);
 }
 
+// Journals and backups on disk carry this checksum: its values are fixed,
+// and a text given in pieces sums as the whole text does.
+TEST(Checksum, FixedValuesAndPiecesAddUpToTheWhole) {
+    const auto bytes = [](std::string_view text) {
+        return Bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                     reinterpret_cast<const std::uint8_t*>(text.data()) + text.size());
+    };
+    EXPECT_EQ(datafile::journalChecksum({}), 0xaf63bd4c8601b7dfull);
+    EXPECT_EQ(datafile::journalChecksum(bytes("SUITEJNL")), 0x11688890982ca87eull);
+    EXPECT_EQ(datafile::journalChecksum(bytes("An interrupted change")), 0xaf4fcf070c6d2299ull);
+    const Bytes text = pattern(1000, 3);
+    for (const std::size_t piece : {1u, 3u, 7u, 8u, 9u, 64u, 999u, 1000u}) {
+        datafile::Checksum sum;
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            sum.add(std::span(text).subspan(at, std::min(piece, text.size() - at)));
+        EXPECT_EQ(sum.value(), datafile::journalChecksum(text)) << piece;
+    }
+}
+
 TEST(Transaction, AJournalLeftBehindStopsTheNextChange) {
     Folder f;
     writeAllBytes(f.dir.path() / kJournal, Bytes{1, 2, 3});

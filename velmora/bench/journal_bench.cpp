@@ -11,6 +11,7 @@
 
 #include "common/data_file.hpp"
 #include "common/transaction.hpp"
+#include "model/backups.hpp"
 #include "model/demo_folder.hpp"
 #include "model/game_folder.hpp"
 #include "model/session.hpp"
@@ -138,6 +139,35 @@ void BM_ImportWithoutJournal(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ImportWithoutJournal)->Unit(benchmark::kMillisecond);
+
+// A backup of the whole slot (its seven files, each synced, the folder
+// renamed whole) beside a plain copy of the same files, as `cp` makes it.
+void BM_BackupSlot(benchmark::State& state) {
+    Slot& s = slot();
+    testsupport::TempDir store;
+    SlotBackups backups(store.path(), s.session->GamePath, 1);
+    for (auto _ : state) {
+        const datafile::BackupWrite made = backups.take("velmora-cli player 5 set", 2);
+        if (!made.ok()) state.SkipWithError(made.problem.c_str());
+    }
+}
+BENCHMARK(BM_BackupSlot)->Unit(benchmark::kMillisecond);
+
+void BM_CopySlotFiles(benchmark::State& state) {
+    Slot& s = slot();
+    testsupport::TempDir copies;
+    int round = 0;
+    for (auto _ : state) {
+        const std::filesystem::path into = copies.path() / std::to_string(round++ % 2);
+        std::filesystem::remove_all(into);
+        std::filesystem::create_directory(into);
+        for (const std::string_view prefix : kBackupFilePrefixes) {
+            const std::filesystem::path file = s.session->slotFile(prefix);
+            if (std::filesystem::exists(file)) std::filesystem::copy_file(file, into / file.filename());
+        }
+    }
+}
+BENCHMARK(BM_CopySlotFiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -207,6 +207,20 @@ struct FileLock {
 // from 0xcbf29ce484222325, then the length folded in the same way.
 [[nodiscard]] std::uint64_t journalChecksum(std::span<const std::uint8_t> text);
 
+// The same checksum of a text given in pieces (a file read a part at a
+// time): equal to journalChecksum of the pieces put together.
+class Checksum {
+public:
+    void add(std::span<const std::uint8_t> piece);
+    [[nodiscard]] std::uint64_t value() const;
+
+private:
+    std::uint64_t hash_ = 0xcbf29ce484222325ull;
+    std::uint64_t length_ = 0;
+    std::uint8_t pending_[8] = {};  // the bytes of a word not yet whole
+    std::size_t pendingSize_ = 0;
+};
+
 // The moments of a change at which a program may stop, handed to
 // fileEvent() just before each one happens. A test build of a program
 // defines fileEvent to stop there, as a kill or a power loss would.
