@@ -318,16 +318,6 @@ bool sameName(const fs::path& a, const fs::path& b) { return a == b; }
 
 #endif
 
-// A path made absolute, its links resolved as far as it exists, without a
-// trailing separator.
-fs::path resolved(const fs::path& path) {
-    std::error_code ec;
-    fs::path full = fs::weakly_canonical(path, ec);
-    if (ec) full = fs::absolute(path, ec).lexically_normal();
-    if (!full.has_filename() && full.has_relative_path()) full = full.parent_path();
-    return full;
-}
-
 void removeQuietly(const fs::path& folder) {
     std::error_code ec;
     fs::remove_all(folder, ec);
@@ -391,9 +381,17 @@ std::string localTimeText(std::int64_t millis) {
     return text;
 }
 
+fs::path resolvedPath(const fs::path& path) {
+    std::error_code ec;
+    fs::path full = fs::weakly_canonical(path, ec);
+    if (ec) full = fs::absolute(path, ec).lexically_normal();
+    if (!full.has_filename() && full.has_relative_path()) full = full.parent_path();
+    return full;
+}
+
 bool pathWithin(const fs::path& inner, const fs::path& outer) {
-    const fs::path in = resolved(inner);
-    const fs::path out = resolved(outer);
+    const fs::path in = resolvedPath(inner);
+    const fs::path out = resolvedPath(outer);
     auto i = in.begin();
     for (auto o = out.begin(); o != out.end(); ++o, ++i) {
         if (i == in.end() || !sameName(*i, *o)) return false;
@@ -415,7 +413,7 @@ BackupWrite BackupStore::write(const std::vector<fs::path>& files, std::string_v
     Manifest manifest;
     manifest.change = std::string(change);
     manifest.subject = subject_;
-    manifest.source = resolved(files.front()).parent_path().string();
+    manifest.source = resolvedPath(files.front()).parent_path().string();
     for (const fs::path& file : files) {
         const std::string name = file.filename().string();
         if (!plainFileName(name) || name == kBackupManifestName)
@@ -482,6 +480,21 @@ BackupWrite BackupStore::write(const std::vector<fs::path>& files, std::string_v
         }
     }
     return abandon("every ID of " + base + " is taken in " + pathText(folder_));
+}
+
+BackupWrite BackupStore::writeKeeping(const std::vector<fs::path>& files, std::string_view change, std::size_t keep) {
+    BackupWrite written = write(files, change);
+    if (written.ok()) (void)keepNewest(std::max<std::size_t>(keep, 1));
+    return written;
+}
+
+bool BackupStore::hasBackupWithin(std::chrono::milliseconds window) const {
+    const BackupListing listing = list();
+    if (listing.backups.empty()) return false;
+    const auto now = clock_ ? clock_() : std::chrono::system_clock::now();
+    const std::int64_t age =
+        std::chrono::floor<std::chrono::milliseconds>(now).time_since_epoch().count() - listing.backups.front().millis;
+    return age >= 0 && age < window.count();
 }
 
 BackupListing BackupStore::list() const {

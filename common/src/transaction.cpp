@@ -391,6 +391,21 @@ std::size_t Transaction::add(std::string file, std::uint64_t offset, Bytes expec
 
 void Transaction::resize(std::string file, std::uint64_t size) { sizes_.emplace_back(std::move(file), size); }
 
+bool Transaction::replaceWhole(const std::string& file, const Bytes& current, const Bytes& wanted) {
+    if (current == wanted) return false;
+    const auto part = [](const Bytes& bytes, std::size_t from, std::size_t to) {
+        return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    const std::size_t shared = std::min(current.size(), wanted.size());
+    add(file, 0, part(current, 0, shared), wanted);
+    if (current.size() > shared) {
+        Bytes tail = part(current, shared, current.size());
+        add(file, shared, tail, tail);
+    }
+    if (current.size() != wanted.size()) resize(file, wanted.size());
+    return true;
+}
+
 Transaction::Open* Transaction::handleOf(const std::string& file, std::string& problem) {
     for (Open& open : open_) {
         if (open.name == file) return &open;

@@ -105,8 +105,18 @@ public:
     // subject's folder are made when missing.
     [[nodiscard]] BackupWrite write(const std::vector<std::filesystem::path>& files, std::string_view change);
 
+    // write, then keepNewest(keep) (at least one is kept). A rotation that
+    // fails leaves a backup too many; the new one stands all the same.
+    [[nodiscard]] BackupWrite writeKeeping(const std::vector<std::filesystem::path>& files, std::string_view change,
+                                           std::size_t keep);
+
     // Every backup of the subject, newest first.
     [[nodiscard]] BackupListing list() const;
+
+    // True when the newest backup of the subject was taken less than
+    // `window` ago by the store's clock. A backup from the future (the clock
+    // was put back since) counts as old.
+    [[nodiscard]] bool hasBackupWithin(std::chrono::milliseconds window) const;
 
     // Removes every backup but the newest `count` (and leftovers of backups
     // that were stopped part way); empty, or why one could not be removed.
@@ -128,6 +138,10 @@ private:
 [[nodiscard]] bool isBackupId(std::string_view text);
 // "2026-12-14 22:15:30": `millis` since 1970 in the computer's local time.
 [[nodiscard]] std::string localTimeText(std::int64_t millis);
+
+// `path` made absolute, its links resolved as far as it exists, without a
+// trailing separator.
+[[nodiscard]] std::filesystem::path resolvedPath(const std::filesystem::path& path);
 
 // True when `inner` is `outer` or lies inside it, after both are made
 // absolute and links resolved as far as the paths exist.

@@ -127,6 +127,12 @@ public:
     // file put back from a copy); the bytes cut off are journalled, and the
     // journalled size undoes a lengthening.
     void resize(std::string file, std::uint64_t size);
+    // Puts `wanted` in the place of the whole of `file`, which holds
+    // `current` now: a block over the bytes the two share in length, the
+    // rest of a longer file kept as it is until the size cuts it off (so
+    // that every byte of it is expected too), and the size set when it
+    // differs. False, and nothing added, when the two are equal already.
+    bool replaceWhole(const std::string& file, const Bytes& current, const Bytes& wanted);
 
     [[nodiscard]] const std::vector<Block>& blocks() const { return blocks_; }
     [[nodiscard]] bool empty() const { return blocks_.empty() && sizes_.empty(); }
