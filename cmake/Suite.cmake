@@ -180,14 +180,26 @@ function(suite_gtest name)
   # expanded macros costs a third of the build and buys nothing.
   target_compile_options(${name} PRIVATE -O0)
   # A test that waits for ever (on a FIFO, say) fails after five minutes
-  # instead of holding the run up. Backups that a program started by a test
-  # takes go under the build tree, never into the user's data folder (the
-  # tests that look at backups point VELMORA_BACKUP_DIR at their own folder).
+  # instead of holding the run up.
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               ENVIRONMENT_MODIFICATION "VELMORA_BACKUP_DIR=set:${CMAKE_BINARY_DIR}/test-backups"
                TIMEOUT 300
     DISCOVERY_TIMEOUT 60)
+  # Backups that a program started by a test takes go under the build tree,
+  # never into the user's data folder (the tests that look at backups point
+  # the variables at their own folders). gtest_discover_tests gives each
+  # property one value, so the three are set on the discovered tests by a
+  # file CTest reads after the one that lists them.
+  set(backup_folders
+      "VELMORA_BACKUP_DIR=set:${CMAKE_BINARY_DIR}/test-backups"
+      "QUILLET_BACKUP_DIR=set:${CMAKE_BINARY_DIR}/test-backups/quillet"
+      "BREVANT_BACKUP_DIR=set:${CMAKE_BINARY_DIR}/test-backups/brevant")
+  set(backup_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_backup_folders.cmake)
+  file(WRITE ${backup_file}
+       "foreach(test IN LISTS ${name}_TESTS)\n"
+       "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT_MODIFICATION [==[${backup_folders}]==])\n"
+       "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${backup_file})
 endfunction()
 
 # suite_fuzz_targets(LIBS libs...): the fuzz targets of the tool in the
