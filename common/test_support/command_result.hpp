@@ -36,6 +36,18 @@ inline std::vector<std::string> splitLines(const std::string& text) {
     return out;
 }
 
+// The fields of a line split at its tabs.
+inline std::vector<std::string> tabFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', from)) {
+        fields.push_back(line.substr(from, tab - from));
+        from = tab + 1;
+    }
+    fields.push_back(line.substr(from));
+    return fields;
+}
+
 // A program that has not ended after this long is stopped, so that one that
 // waits for ever fails its test instead of holding the test run up.
 inline constexpr int kCommandSeconds = 120;

@@ -1,20 +1,26 @@
 // quillet-cli: the seven stats of a Fallout character file from the command
 // line.
-//   quillet-cli FILE                  prints the stats
-//   quillet-cli FILE Name=Value ...   sets some stats and writes all seven
+//   quillet-cli FILE                     prints the stats
+//   quillet-cli FILE Name=Value ...      sets some stats and writes all seven
+//   quillet-cli backups FILE             lists the file's backups
+//   quillet-cli backups restore ID FILE  puts backup ID back into the file
 
 #include <array>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/file_backups.hpp"
 #include "core/stat_patch.hpp"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quillet-cli FILE [Name=Value ...]\n"
+    "usage: quillet-cli [--no-backup] FILE [Name=Value ...]\n"
+    "       quillet-cli backups FILE\n"
+    "       quillet-cli [--no-backup] backups restore ID FILE\n"
     "\n"
     "Shows or sets the seven primary stats of the Fallout character file FILE\n"
     "(*.GCD).\n"
@@ -23,16 +29,31 @@ constexpr const char* kUsage =
     "                                   Strength first and Luck last\n"
     "  quillet-cli FILE Name=Value ...  set the named stats and write all seven\n"
     "                                   (the others as read from the file)\n"
+    "  quillet-cli backups FILE         list FILE's backups newest first, one a\n"
+    "                                   line: ID<TAB>date and time<TAB>what it\n"
+    "                                   was taken for\n"
+    "  quillet-cli backups restore ID FILE\n"
+    "                                   put backup ID back into FILE as one\n"
+    "                                   change, FILE as it is backed up first\n"
+    "  --no-backup                      write without backing FILE up first\n"
+    "                                   (for scripts that keep their own backups)\n"
     "  --help                           show this text\n"
     "\n"
     "Names: Strength, Perception, Endurance, Charisma, Intelligence, Agility,\n"
     "Luck. A value is a whole number from 0 to 255. Every value is checked\n"
     "before the file is touched; only the seven stat bytes are ever written.\n"
     "\n"
+    "Before stats are written, FILE is backed up into $QUILLET_BACKUP_DIR\n"
+    "(default: $XDG_DATA_HOME/quillet/backups, that is\n"
+    "~/.local/share/quillet/backups), unless it has a backup younger than 10\n"
+    "minutes; the newest 10 backups of each file are kept. A backup that cannot\n"
+    "be made stops the write. A FILE named backups is given as ./backups.\n"
+    "\n"
     "FILE must be a regular file; a FIFO, a device or a folder is refused.\n"
     "\n"
     "Exits 0 on success, 1 when a value or name is wrong or the file cannot be\n"
-    "read or written (nothing is then written), 2 on wrong usage.\n";
+    "read or written (nothing is then written) or a backup is unknown, 2 on\n"
+    "wrong usage.\n";
 
 int usageError(const std::string& message) {
     std::cerr << "quillet-cli: " << message << "\n" << kUsage;
@@ -64,12 +85,51 @@ struct Setting {
     std::string value;
 };
 
+// quillet-cli backups FILE
+int listBackups(const datafile::BackupPolicy& policy, const std::string& file) {
+    const datafile::BackupListing listing = datafile::FileBackups(policy, file).list();
+    if (!listing.ok()) return failure("cannot list the backups of " + file + ": " + listing.problem);
+    for (const datafile::BackupSummary& backup : listing.backups) std::cout << datafile::backupListingLine(backup) << '\n';
+    return 0;
+}
+
+// quillet-cli backups restore ID FILE
+int restoreBackup(const datafile::BackupPolicy& policy, const std::string& id, const std::string& file) {
+    const datafile::FileRestore restore = datafile::restoreFileBackup(policy, file, id);
+    if (!restore.undone.empty()) std::cerr << restore.undone << '\n';
+    if (restore.unknown) return failure(restore.problem + ".\nNothing was written.");
+    if (!restore.restored) {
+        return failure("cannot restore backup " + id + " to " + file + ": " + restore.problem + ".\n" +
+                       (restore.putBackOnNextOpen ? "The file is put back as it was when it is next opened."
+                                                  : "Nothing was written."));
+    }
+    if (!restore.written) {
+        std::cout << file << " holds backup " << id << " already; nothing was written\n";
+        return 0;
+    }
+    std::cout << "restored backup " << id << " to " << file << '\n';
+    if (!restore.savedId.empty()) std::cout << file << " as it was is backup " << restore.savedId << '\n';
+    return 0;
+}
+
+// quillet-cli backups FILE | backups restore ID FILE
+int runBackups(const datafile::BackupPolicy& policy, const std::vector<std::string>& args) {
+    if (args.size() == 1) return listBackups(policy, args[0]);
+    if (args.size() == 3 && args[0] == "restore") return restoreBackup(policy, args[1], args[2]);
+    if (!args.empty() && args[0] == "restore") return usageError("backups restore needs a backup ID and FILE");
+    return usageError("backups needs FILE, or restore ID FILE");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::optional<std::string> file;
     std::vector<Setting> settings;
     bool optionsEnded = false;
+    bool noBackup = false;
+    // `backups` as the first word, before any "--", is the command.
+    bool backupsCommand = false;
+    std::vector<std::string> backupsArgs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (!optionsEnded && (arg == "--help" || arg == "-h")) {
@@ -80,15 +140,33 @@ int main(int argc, char** argv) {
             optionsEnded = true;
             continue;
         }
+        if (!optionsEnded && arg == "--no-backup") {
+            noBackup = true;
+            continue;
+        }
         if (!optionsEnded && arg.size() > 1 && arg[0] == '-') return usageError("unknown option '" + arg + "'");
+        if (backupsCommand) {
+            backupsArgs.push_back(arg);
+            continue;
+        }
         if (!file) {
-            file = arg;
+            if (!optionsEnded && arg == "backups") backupsCommand = true;
+            else file = arg;
             continue;
         }
         const auto equals = arg.find('=');
         if (equals == std::string::npos) return usageError("'" + arg + "' is not of the form Name=Value");
         settings.push_back({arg.substr(0, equals), arg.substr(equals + 1)});
     }
+
+    // Where backups go is the environment's to say; the core is handed the
+    // folder. Without one (no home folder) there are none.
+    const datafile::BackupPolicy backups = datafile::programBackups(
+        noBackup ? datafile::BackupWhen::Never : datafile::BackupWhen::UnlessRecent,
+        datafile::backupRootFrom("quillet", std::getenv("QUILLET_BACKUP_DIR"), std::getenv("XDG_DATA_HOME"),
+                                 std::getenv("HOME")),
+        "quillet-cli");
+    if (backupsCommand) return runBackups(backups, backupsArgs);
     if (!file) return usageError("no FILE given");
 
     // Every name and value is checked before the file is opened.
@@ -117,7 +195,9 @@ int main(int argc, char** argv) {
     }
 
     // The stats not named keep what the file holds when they are written.
-    const quillet::FileOutcome written = quillet::changeStats(*file, wanted);
+    datafile::WriteBackups backupBeforeWrite(backups);
+    const quillet::FileOutcome written =
+        quillet::changeStats(*file, wanted, {}, datafile::kLockWait, &backupBeforeWrite);
     tellUndone(written);
     if (!written.ok()) return failure(quillet::saveFailureMessage(written, *file));
     std::cout << quillet::kHackedText << '\n';

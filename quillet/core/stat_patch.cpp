@@ -116,6 +116,19 @@ FileOutcome readLocked(const std::string& path, ReadAccess access, const ChangeL
     return outcome;
 }
 
+// What a save is for, as its backup says: the file's name and each stat it
+// changes ("HERO.GCD Strength=8 Luck=200").
+std::string changeText(const std::string& path, const Stats& before, const Stats& after) {
+    std::string text = fileNameOf(path);
+    bool any = false;
+    for (std::size_t row = 0; row < kStatCount; ++row) {
+        if (before[row] == after[row]) continue;
+        text += " " + std::string(kStatTable[row].name) + "=" + statText(after[row]);
+        any = true;
+    }
+    return any ? text : text + " (no stat changes)";
+}
+
 }  // namespace
 
 FileOutcome readStats(const std::string& path, ReadAccess access, std::chrono::milliseconds lockWait) {
@@ -128,7 +141,7 @@ FileOutcome readStats(const std::string& path, ReadAccess access, std::chrono::m
 }
 
 FileOutcome changeStats(const std::string& path, const StatChanges& changes, const StatWritten& written,
-                        std::chrono::milliseconds lockWait) {
+                        std::chrono::milliseconds lockWait, datafile::WriteBackups* backups) {
     const ChangeLock held = lockForChange(path, lockWait);
     const FileOutcome read = readLocked(path, ReadAccess::ReadWrite, held, true);
     if (!read.ok()) return read;
@@ -143,6 +156,12 @@ FileOutcome changeStats(const std::string& path, const StatChanges& changes, con
     }
     FileOutcome outcome = failure(FileOutcome::Kind::WriteFailed);
     outcome.undone = held.undone;
+    if (backups != nullptr) {
+        if (std::string problem = backups->beforeWrite(path, changeText(path, read.stats, stats)); !problem.empty()) {
+            outcome.reason = "no backup of it could be made first (" + problem + ")";
+            return outcome;
+        }
+    }
     datafile::Result step = change.begin();
     if (!step.ok()) {
         outcome.reason = step.problem;
@@ -167,10 +186,10 @@ FileOutcome changeStats(const std::string& path, const StatChanges& changes, con
 }
 
 FileOutcome writeStats(const std::string& path, const Stats& stats, const StatWritten& written,
-                       std::chrono::milliseconds lockWait) {
+                       std::chrono::milliseconds lockWait, datafile::WriteBackups* backups) {
     StatChanges changes;
     for (std::size_t row = 0; row < kStatCount; ++row) changes[row] = stats[row];
-    return changeStats(path, changes, written, lockWait);
+    return changeStats(path, changes, written, lockWait, backups);
 }
 
 std::string statText(std::uint8_t stat) { return std::to_string(stat); }

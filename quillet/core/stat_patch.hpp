@@ -13,6 +13,11 @@
 // the stats to the end of the write, so that two programs never write over
 // each other. A change that was interrupted (the program killed, the power
 // lost) is undone the next time the file is opened.
+//
+// A program may have the file backed up before a save (see
+// common/file_backups.hpp): the backup is taken under the write lock, after
+// an interrupted change was undone and before the first stat is written, and
+// a backup that cannot be made stops the save with nothing written.
 
 #include <array>
 #include <chrono>
@@ -24,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_backups.hpp"
 #include "common/transaction.hpp"
 
 namespace quillet {
@@ -73,8 +79,9 @@ struct FileOutcome {
                      // cannot be undone; untouched
         TooShort,    // the file holds fewer than 32 bytes; untouched
         ReadFailed,  // reading a stat byte failed after opening; untouched
-        WriteFailed, // the change could not be made; the file is as it was, or
-                     // with putBackOnNextOpen it is put back at the next opening
+        WriteFailed, // the change could not be made (or no backup of the file
+                     // before it); the file is as it was, or with
+                     // putBackOnNextOpen it is put back at the next opening
     };
     Kind kind = Kind::OpenFailed;
     Stats stats{};
@@ -119,18 +126,23 @@ enum class ReadAccess { ReadWrite, ReadOnly };
                                     std::chrono::milliseconds lockWait = datafile::kLockWait);
 
 // Takes the write lock of the character file at `path` (waiting up to
-// `lockWait`), undoes an interrupted change, reads the seven stat bytes and
+// `lockWait`), undoes an interrupted change, reads the seven stat bytes,
+// has `backups` (when given) take the backup its policy asks for, and
 // writes the stats in one change, calling `written` after each byte is
 // handed to the file. A byte found changed by another program since it was
-// read, or any failure, leaves the file as it was. A file that cannot be
-// opened or is shorter than 32 bytes is left untouched.
+// read, a backup that cannot be made, or any failure, leaves the file as it
+// was. A file that cannot be opened or is shorter than 32 bytes is left
+// untouched. A backup is said to be for the file's name and the stats the
+// save changes ("HERO.GCD Strength=8 Luck=200").
 [[nodiscard]] FileOutcome changeStats(const std::string& path, const StatChanges& changes,
                                       const StatWritten& written = {},
-                                      std::chrono::milliseconds lockWait = datafile::kLockWait);
+                                      std::chrono::milliseconds lockWait = datafile::kLockWait,
+                                      datafile::WriteBackups* backups = nullptr);
 
 // changeStats with all seven stats set.
 [[nodiscard]] FileOutcome writeStats(const std::string& path, const Stats& stats, const StatWritten& written = {},
-                                     std::chrono::milliseconds lockWait = datafile::kLockWait);
+                                     std::chrono::milliseconds lockWait = datafile::kLockWait,
+                                     datafile::WriteBackups* backups = nullptr);
 
 // Reads the stats from a stream already open; the caller has checked
 // nothing. The stream's size is checked first.

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 #include "artwork.hpp"
 #include "main_win.hpp"
@@ -25,6 +26,13 @@ int main(int argc, char** argv) {
     }
 
     quillet::MainWin window;
+    // Where backups go is the environment's to say; the window is handed the
+    // folder. Without one (no home folder) there are none.
+    window.setBackups(datafile::programBackups(
+        datafile::BackupWhen::OncePerRun,
+        datafile::backupRootFrom("quillet", std::getenv("QUILLET_BACKUP_DIR"), std::getenv("XDG_DATA_HOME"),
+                                 std::getenv("HOME")),
+        "quillet"));
     window.show();
     if (!screenshot.isEmpty()) {
         // The window as at start, once its first paint has settled.

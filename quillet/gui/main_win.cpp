@@ -214,7 +214,8 @@ void MainWin::saveChosen() {
 
     const std::string path = gcdName_->text().toStdString();
     const FileOutcome outcome =
-        writeStats(path, *parsed.stats, [this](std::size_t row) { statBoxes_[row]->setText(qt(kNoStatText)); });
+        writeStats(path, *parsed.stats, [this](std::size_t row) { statBoxes_[row]->setText(qt(kNoStatText)); },
+                   datafile::kLockWait, &backups_);
     tellUndone(outcome);
     if (!outcome.ok()) {
         // The texts stay for another try.

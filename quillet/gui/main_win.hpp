@@ -32,6 +32,11 @@ public:
     void setMessageShower(MessageShower shower) { showMessage_ = std::move(shower); }
     void setDriveLister(DriveLister lister) { listDrives_ = std::move(lister); }
 
+    // How saves back their file up (the program hands in the folder from its
+    // environment): before the first save to each file in this window's
+    // run. Without it the window takes no backups.
+    void setBackups(datafile::BackupPolicy policy) { backups_ = datafile::WriteBackups(std::move(policy)); }
+
     // The chooser while it is loaded (shown or hidden), else null.
     [[nodiscard]] OpenWin* openWin() const { return openWin_; }
 
@@ -64,6 +69,7 @@ private:
     QPointer<OpenWin> openWin_;
     MessageShower showMessage_;
     DriveLister listDrives_;
+    datafile::WriteBackups backups_;
     bool centred_ = false;
 };
 

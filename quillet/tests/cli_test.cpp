@@ -3,18 +3,28 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/backup_store.hpp"
 #include "common/transaction.hpp"
 #include "fault_injection.hpp"
 #include "run_command.hpp"
+#include "scoped_env.hpp"
 #include "temp_dir.hpp"
 
 namespace {
 
+namespace fs = std::filesystem;
 using testsupport::Bytes;
+using testsupport::CommandResult;
 using testsupport::readFile;
 using testsupport::runCommand;
+using testsupport::splitLines;
 using testsupport::TempDir;
 using testsupport::writeFile;
+
+// The backups the command line takes before its writes go to this test
+// program's own folder; the tests of backups point it at their own.
+[[maybe_unused]] const auto* const kBackupFolder =
+    ::testing::AddGlobalTestEnvironment(new testsupport::BackupFolder("QUILLET_BACKUP_DIR"));
 
 Bytes characterFile() {
     Bytes b = testsupport::patternedBytes(80);
@@ -113,7 +123,7 @@ TEST(QuilletCli, ASaveTheSystemRefusesExitsOneAndWritesNothing) {
         // limit holds for the files the output is caught in too, so only the
         // start of the message arrives; the core's tests check its words.
         testsupport::WriteLimit limit(20);
-        const auto r = runCommand(QUILLET_CLI, {path, "Strength=1", "Luck=2"});
+        const auto r = runCommand(QUILLET_CLI, {"--no-backup", path, "Strength=1", "Luck=2"});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, "");
     }
@@ -166,6 +176,131 @@ TEST(QuilletCli, WrongUsageExitsTwoAndHelpExitsZero) {
     const auto help = runCommand(QUILLET_CLI, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("Name=Value"), std::string::npos);
+    for (const char* text : {"backups restore ID FILE", "--no-backup", "~/.local/share/quillet/backups"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
+// A character file in a folder of its own, and the command line with its
+// backups in a folder beside that one.
+class QuilletCliBackups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(dir_ / "saves");
+        writeFile(file, characterFile());
+    }
+    [[nodiscard]] CommandResult cli(const std::vector<std::string>& args) const {
+        const testsupport::ScopedEnv backups("QUILLET_BACKUP_DIR", backupDir.string());
+        return runCommand(QUILLET_CLI, args);
+    }
+    // The listing's lines, each split at its tabs.
+    [[nodiscard]] std::vector<std::vector<std::string>> listed() const {
+        const CommandResult r = cli({"backups", file.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::vector<std::vector<std::string>> lines;
+        for (const std::string& line : splitLines(r.out)) lines.push_back(testsupport::tabFields(line));
+        return lines;
+    }
+
+    TempDir dir_;
+    fs::path file = dir_ / "saves" / "HERO.GCD";
+    fs::path backupDir = dir_ / "backups";
+};
+
+TEST_F(QuilletCliBackups, AWriteIsBackedUpAndPutBackByteForByte) {
+    EXPECT_TRUE(listed().empty());
+    CommandResult r = cli({file.string(), "Strength=8", "Luck=4"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // A second write within ten minutes is covered by the first backup.
+    r = cli({file.string(), "Agility=1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Bytes edited = readFile(file);
+    ASSERT_NE(edited, characterFile());
+
+    auto lines = listed();
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].size(), 3u);
+    const std::string id = lines[0][0];
+    EXPECT_TRUE(datafile::isBackupId(id)) << id;
+    EXPECT_EQ(lines[0][1].size(), 19u) << lines[0][1];  // "2026-12-14 22:15:30"
+    EXPECT_EQ(lines[0][2], "quillet-cli HERO.GCD Strength=8");  // Luck was 4 already
+
+    r = cli({"backups", "restore", id, file.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(file), characterFile());
+    lines = listed();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(r.out, "restored backup " + id + " to " + file.string() + "\n" + file.string() +
+                         " as it was is backup " + lines[0][0] + "\n");
+    EXPECT_EQ(lines[0][2], "quillet-cli backups restore " + id);
+    EXPECT_EQ(lines[1][0], id);
+
+    // The file as it was before the restore comes back as well.
+    r = cli({"--no-backup", "backups", "restore", lines[0][0], file.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(file), edited);
+    EXPECT_EQ(r.out, "restored backup " + lines[0][0] + " to " + file.string() + "\n");  // nothing put aside
+    EXPECT_EQ(listed().size(), 2u);
+    r = cli({"backups", "restore", lines[0][0], file.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, file.string() + " holds backup " + lines[0][0] + " already; nothing was written\n");
+}
+
+TEST_F(QuilletCliBackups, NoBackupWritesWithoutOne) {
+    const CommandResult r = cli({"--no-backup", file.string(), "Strength=8"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(fs::exists(backupDir));
+    EXPECT_TRUE(listed().empty());
+}
+
+TEST_F(QuilletCliBackups, RefusalsWriteNothing) {
+    ASSERT_EQ(cli({file.string(), "Strength=8"}).exitCode, 0);
+    const Bytes before = readFile(file);
+
+    for (const std::string unknown : {"20000101-000000-000", "../saves"}) {
+        const CommandResult r = cli({"backups", "restore", unknown, file.string()});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "quillet-cli: there is no backup " + unknown + " of " + file.string() +
+                             ".\nNothing was written.\n");
+        EXPECT_EQ(r.out, "");
+    }
+    for (const auto& wrong : {std::vector<std::string>{"backups"},
+                              {"backups", "restore", "20000101-000000-000"},
+                              {"backups", file.string(), "Strength=1"},
+                              {"backups", "restore", "a", "b", "c"}}) {
+        const CommandResult r = cli(wrong);
+        EXPECT_EQ(r.exitCode, 2) << wrong.back();
+        EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+    }
+    // After "--", backups is a FILE like any other (here a missing one).
+    const CommandResult named = cli({"--", "backups"});
+    EXPECT_EQ(named.exitCode, 1);
+    EXPECT_NE(named.err.find("Cannot open the character file\nbackups\n"), std::string::npos) << named.err;
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(listed().size(), 1u);
+}
+
+// A backup that cannot be made stops the write: a file stands where the
+// backups' folder would be made, or the folder lies beside the file.
+TEST_F(QuilletCliBackups, ABackupThatCannotBeMadeStopsTheWrite) {
+    writeFile(backupDir, Bytes{1});
+    CommandResult r = cli({file.string(), "Strength=8"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("failed: no backup of it could be made first ("), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("The file was left as it was."), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(file), characterFile());
+
+    backupDir = dir_ / "saves" / "backups";
+    r = cli({file.string(), "Strength=8"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("lies inside the file's folder"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(file), characterFile());
+    EXPECT_FALSE(fs::exists(backupDir));
+    r = cli({"backups", file.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("quillet-cli: cannot list the backups of " + file.string() + ": the folder for backups"),
+              std::string::npos)
+        << r.err;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "common/file_backups.hpp"
 #include "common/transaction.hpp"
 #include "fault_injection.hpp"
 #include "gui/main_win.hpp"
@@ -428,6 +429,66 @@ TEST_F(QuilletWindow, FilesThatCannotBeLoadedOrSavedChangeNothing) {
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_TRUE(boxes[2].text.contains("(it is a FIFO (named pipe), not a regular file)")) << boxes[2].text.toStdString();
     EXPECT_EQ(statTexts(), QStringList({"5", "6", "99", "8", "9", "10", "4"}));
+}
+
+// Backups beside the game's folder, as the program hands them to the window.
+datafile::BackupPolicy backupsIn(const std::filesystem::path& root) {
+    datafile::BackupPolicy policy;
+    policy.when = datafile::BackupWhen::OncePerRun;
+    policy.root = root;
+    policy.program = "quillet";
+    return policy;
+}
+
+TEST_F(QuilletWindow, TheFirstSaveToAFileInARunBacksItUp) {
+    TempDir dir;
+    TempDir store;
+    CurrentFolder current(dir.path());
+    const Bytes original = characterFile({5, 6, 7, 8, 9, 10, 4});
+    writeFile(dir / "HERO.GCD", original);
+    window.setBackups(backupsIn(store / "backups"));
+
+    loadThroughChooser("HERO.GCD");
+    typeInto("Strength", "10");
+    clickMenu(window.saveAction());
+    loadThroughChooser("HERO.GCD");
+    typeInto("Luck", "1");
+    clickMenu(window.saveAction());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "Character hacked successfully!");
+    Bytes expected = original;
+    expected[7] = 10;
+    expected[31] = 1;
+    EXPECT_EQ(readFile(dir / "HERO.GCD"), expected);
+
+    const datafile::FileBackups backups(backupsIn(store / "backups"), (dir / "HERO.GCD").string());
+    const auto listed = backups.list().backups;
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].change, "quillet HERO.GCD Strength=10");
+    const datafile::BackupContent content = backups.read(listed[0].id);
+    ASSERT_TRUE(content.ok()) << content.problem;
+    EXPECT_EQ(content.files.at(0).bytes, original);
+}
+
+TEST_F(QuilletWindow, ASaveWhoseBackupCannotBeMadeWritesNothingAndKeepsTheTexts) {
+    TempDir dir;
+    TempDir store;
+    CurrentFolder current(dir.path());
+    const Bytes original = characterFile({5, 6, 7, 8, 9, 10, 4});
+    writeFile(dir / "HERO.GCD", original);
+    writeFile(store / "backups", Bytes{1});  // a file where the folder would be made
+    window.setBackups(backupsIn(store / "backups"));
+
+    loadThroughChooser("HERO.GCD");
+    typeInto("Strength", "10");
+    clickMenu(window.saveAction());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(boxes[0].text.contains("failed: no backup of it could be made first (")) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.endsWith("The file was left as it was.")) << boxes[0].text.toStdString();
+    EXPECT_EQ(readFile(dir / "HERO.GCD"), original);
+    EXPECT_EQ(statTexts(), QStringList({"10", "6", "7", "8", "9", "10", "4"}));
+    EXPECT_TRUE(window.saveAction()->isEnabled());
 }
 
 TEST_F(QuilletWindow, ClosingTheChooserChangesNothingAndTheNextOpenStartsAfresh) {
