@@ -1,12 +1,15 @@
 // brevant-cli: the unit / gold maximiser from the command line.
-//   brevant-cli [--units UNITS.db] SAVEFILE
+//   brevant-cli [--units UNITS.db] [--no-backup] SAVEFILE
 //   brevant-cli import-units UNITS.csv UNITS.db
+//   brevant-cli backups SAVEFILE
+//   brevant-cli [--no-backup] backups restore ID SAVEFILE
 
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "common/file_backups.hpp"
 #include "core/import_units.hpp"
 #include "core/places.hpp"
 #include "core/unit_table.hpp"
@@ -15,8 +18,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: brevant-cli [--units UNITS.db] SAVEFILE\n"
+    "usage: brevant-cli [--units UNITS.db] [--no-backup] SAVEFILE\n"
     "       brevant-cli import-units UNITS.csv UNITS.db\n"
+    "       brevant-cli backups SAVEFILE\n"
+    "       brevant-cli [--no-backup] backups restore ID SAVEFILE\n"
     "\n"
     "Raises the gold, troop numbers and unit statistics of the Warhammer: Dark\n"
     "Omen saved game SAVEFILE at the places listed by the unit table tblUnits.\n"
@@ -27,28 +32,41 @@ constexpr const char* kUsage =
     "                    $XDG_DATA_HOME/Brevant/units.db, or\n"
     "                    ~/.local/share/Brevant/units.db; the table chosen in\n"
     "                    the window is never used here)\n"
+    "  --no-backup       write without backing SAVEFILE up first (for scripts\n"
+    "                    that keep their own backups)\n"
     "  --help            show this text\n"
     "\n"
     "import-units builds tblUnits in UNITS.db from a CSV file whose heading line\n"
     "names HeroName, Hero, UnitNum, UnitStat and HeroStat; rows keep the file's\n"
     "order, and an earlier tblUnits in UNITS.db is replaced.\n"
     "\n"
+    "Before a walk writes to it, SAVEFILE is backed up into $BREVANT_BACKUP_DIR\n"
+    "(default: $XDG_DATA_HOME/brevant/backups, that is\n"
+    "~/.local/share/brevant/backups), unless it has a backup younger than 10\n"
+    "minutes; the newest 10 backups of each saved game are kept. A backup that\n"
+    "cannot be made stops the walk. backups lists SAVEFILE's backups newest\n"
+    "first, one a line: ID<TAB>date and time<TAB>what it was taken for.\n"
+    "backups restore puts backup ID back into SAVEFILE as one change, SAVEFILE\n"
+    "as it is backed up first. A SAVEFILE named backups is given as ./backups.\n"
+    "\n"
     "SAVEFILE, UNITS.db and UNITS.csv must be regular files; a FIFO, a device\n"
     "or a folder is refused.\n"
     "\n"
     "Prints nothing when the saved game was changed and exits 0; prints the\n"
-    "reason and exits 1 when it was not (nothing is then written); exits 2 on\n"
-    "wrong usage.\n";
+    "reason and exits 1 when it was not (nothing is then written) or a backup\n"
+    "is unknown; exits 2 on wrong usage.\n";
 
 int usageError(const std::string& message) {
     std::cerr << "brevant-cli: " << message << "\n" << kUsage;
     return 2;
 }
 
-int failed(const brevant::Outcome& outcome) {
-    std::cerr << outcome.message << "\n";
+int failedWith(const std::string& message) {
+    std::cerr << message << "\n";
     return 1;
 }
+
+int failed(const brevant::Outcome& outcome) { return failedWith(outcome.message); }
 
 int importUnits(const std::vector<std::string>& args) {
     if (args.size() != 2) return usageError("import-units needs UNITS.csv and UNITS.db");
@@ -60,10 +78,80 @@ int importUnits(const std::vector<std::string>& args) {
     return 0;
 }
 
+// The policy of backups before a write: where they go is the environment's
+// to say, and the core is handed the folder. Without one (no home folder)
+// there are none.
+datafile::BackupPolicy backupPolicy(bool noBackup) {
+    return datafile::programBackups(
+        noBackup ? datafile::BackupWhen::Never : datafile::BackupWhen::UnlessRecent,
+        datafile::backupRootFrom("brevant", std::getenv("BREVANT_BACKUP_DIR"), std::getenv("XDG_DATA_HOME"),
+                                 std::getenv("HOME")),
+        "brevant-cli");
+}
+
+// brevant-cli backups SAVEFILE
+int listBackups(const datafile::BackupPolicy& policy, const std::string& saveFile) {
+    const datafile::BackupListing listing = datafile::FileBackups(policy, saveFile).list();
+    if (!listing.ok())
+        return failedWith("The backups of the saved game " + saveFile + " cannot be listed: " + listing.problem + ".");
+    for (const datafile::BackupSummary& backup : listing.backups) std::cout << datafile::backupListingLine(backup) << '\n';
+    return 0;
+}
+
+// brevant-cli backups restore ID SAVEFILE
+int restoreBackup(const datafile::BackupPolicy& policy, const std::string& id, const std::string& saveFile) {
+    const datafile::FileRestore restore = datafile::restoreFileBackup(policy, saveFile, id);
+    if (!restore.undone.empty()) std::cerr << restore.undone << "\n";
+    if (restore.unknown) return failedWith("There is no backup " + id + " of the saved game " + saveFile + ".");
+    if (!restore.restored) {
+        return failedWith("Backup " + id + " cannot be put back into the saved game " + saveFile + ": " +
+                          restore.problem +
+                          (restore.putBackOnNextOpen ? ". The next walk over the saved game puts it back as it was."
+                                                     : ". The saved game was not changed."));
+    }
+    if (!restore.written) {
+        std::cout << "The saved game " << saveFile << " holds backup " << id << " already; nothing was written.\n";
+        return 0;
+    }
+    std::cout << "Backup " << id << " was put back into the saved game " << saveFile << ".\n";
+    if (!restore.savedId.empty()) std::cout << "The saved game as it was is backup " << restore.savedId << ".\n";
+    return 0;
+}
+
+// brevant-cli [--no-backup] backups SAVEFILE | backups restore ID SAVEFILE
+int runBackups(const std::vector<std::string>& args) {
+    bool noBackup = false;
+    bool onlyWords = false;
+    std::vector<std::string> words;
+    for (const std::string& arg : args) {
+        if (!onlyWords && (arg == "--help" || arg == "-h")) {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (!onlyWords && arg == "--no-backup") noBackup = true;
+        else if (!onlyWords && arg == "--") onlyWords = true;
+        else if (!onlyWords && arg.size() > 1 && arg[0] == '-') return usageError("unknown option '" + arg + "' of backups");
+        else words.push_back(arg);
+    }
+    const datafile::BackupPolicy policy = backupPolicy(noBackup);
+    if (words.size() == 1) return listBackups(policy, words[0]);
+    if (words.size() == 3 && words[0] == "restore") return restoreBackup(policy, words[1], words[2]);
+    if (!words.empty() && words[0] == "restore") return usageError("backups restore needs a backup ID and SAVEFILE");
+    return usageError("backups needs SAVEFILE, or restore ID SAVEFILE");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // `backups` as the first word, after --no-backup if that comes first,
+    // is the command.
+    const std::size_t first = !args.empty() && args[0] == "--no-backup" ? 1 : 0;
+    if (args.size() > first && args[first] == "backups") {
+        std::vector<std::string> rest(args.begin(), args.end());
+        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(first));
+        return runBackups(rest);
+    }
     if (!args.empty() && args[0] == "import-units") {
         std::vector<std::string> rest(args.begin() + 1, args.end());
         if (!rest.empty() && rest[0] == "--") rest.erase(rest.begin());
@@ -79,6 +167,7 @@ int main(int argc, char** argv) {
     std::string units;
     std::string saveFile;
     bool onlyFiles = false;
+    bool noBackup = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (!onlyFiles && (arg == "--help" || arg == "-h")) {
@@ -90,6 +179,8 @@ int main(int argc, char** argv) {
             units = args[++i];
         } else if (!onlyFiles && arg.rfind("--units=", 0) == 0) {
             units = arg.substr(8);
+        } else if (!onlyFiles && arg == "--no-backup") {
+            noBackup = true;
         } else if (!onlyFiles && arg == "--") {
             onlyFiles = true;
         } else if (!onlyFiles && arg.size() > 1 && arg[0] == '-') {
@@ -105,7 +196,8 @@ int main(int argc, char** argv) {
 
     brevant::UnitTable table;
     if (const brevant::Outcome opened = brevant::openUnitTable(table, units); !opened.ok()) return failed(opened);
-    const brevant::Outcome outcome = brevant::maximiseSaveGame(table, saveFile);
+    datafile::WriteBackups backups(backupPolicy(noBackup));
+    const brevant::Outcome outcome = brevant::maximiseSaveGame(table, saveFile, datafile::kLockWait, &backups);
     brevant::closeUnitTable(table);
     // An interrupted change undone is said whether or not the walk then succeeds.
     if (!outcome.undone.empty()) std::cerr << outcome.undone << "\n";

@@ -15,7 +15,8 @@ struct Outcome {
                          // interrupted change to it cannot be undone
         SaveBusy,        // another program is writing the saved game; nothing written
         SaveTooShort,    // the saved game ends before the last edit; nothing written
-        WriteFailed,     // reading or writing the saved game failed; nothing written
+        WriteFailed,     // reading or writing the saved game, or backing it up first,
+                         // failed; nothing written
         ImportError,     // building a unit table from a CSV file failed
     };
     Kind kind = Kind::Done;

@@ -290,9 +290,24 @@ Outcome writeChange(const std::string& savePath, const WalkPlan& plan, datafile:
                                                             "). The next walk over the saved game puts them back.");
 }
 
+// Has the saved game backed up before the walk is written, when a program
+// asks for backups.
+Outcome backUp(const std::string& savePath, const WalkPlan& plan, datafile::WriteBackups* backups) {
+    if (backups == nullptr) return Outcome::done();
+    const std::size_t edits = plan.edits.size();
+    const std::string change =
+        fileNameOf(savePath) + " (" + std::to_string(edits) + (edits == 1 ? " edit)" : " edits)");
+    const std::string problem = backups->beforeWrite(savePath, change);
+    if (problem.empty()) return Outcome::done();
+    return Outcome::failure(Outcome::Kind::WriteFailed, "No backup of the saved game " + savePath +
+                                                            " could be made (" + problem +
+                                                            "). The saved game was not changed.");
+}
+
 }  // namespace
 
-Outcome maximiseSaveGame(UnitTable& table, const std::string& savePath, std::chrono::milliseconds lockWait) {
+Outcome maximiseSaveGame(UnitTable& table, const std::string& savePath, std::chrono::milliseconds lockWait,
+                         datafile::WriteBackups* backups) {
     std::vector<UnitRow> rows;
     if (Outcome read = readUnitRows(table, rows); !read.ok()) return read;
 
@@ -304,6 +319,7 @@ Outcome maximiseSaveGame(UnitTable& table, const std::string& savePath, std::chr
     const ChangeLock held = lockForChange(savePath, lockWait);
     datafile::Transaction change(folderOf(savePath), journalNameFor(fileNameOf(savePath)));
     Outcome outcome = planChange(savePath, plan, held, change);
+    if (outcome.ok()) outcome = backUp(savePath, plan, backups);
     if (outcome.ok()) outcome = writeChange(savePath, plan, change);
     outcome.undone = held.undone;
     return outcome;

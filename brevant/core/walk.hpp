@@ -13,6 +13,11 @@
 // read of the bytes the edits replace to the end of the write, so that two
 // programs never write over each other. A walk that was interrupted (the
 // program killed, the power lost) is undone before the next one.
+//
+// A program may have the saved game backed up before a walk (see
+// common/file_backups.hpp): the backup is taken under the write lock, after
+// an interrupted walk was undone and before the first edit is written, and a
+// backup that cannot be made stops the walk with nothing written.
 
 #include <chrono>
 #include <cstddef>
@@ -21,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_backups.hpp"
 #include "common/transaction.hpp"
 #include "core/outcome.hpp"
 #include "core/unit_table.hpp"
@@ -90,10 +96,13 @@ struct PlanProblem {
 // the write lock of the saved game at `savePath` (waiting up to `lockWait`
 // for another program's write to end) and undoes an interrupted change;
 // opens the saved game for reading and writing, refuses it when it is
-// shorter than the plan's end, reads the bytes each edit replaces and writes
-// the walk in one change, each edit expected to find what was read. Nothing
-// is reported on success but an interrupted change undone.
+// shorter than the plan's end, reads the bytes each edit replaces, has
+// `backups` (when given) take the backup its policy asks for ("DARKOMEN.SAV
+// (25 edits)") and writes the walk in one change, each edit expected to find
+// what was read. Nothing is reported on success but an interrupted change
+// undone.
 [[nodiscard]] Outcome maximiseSaveGame(UnitTable& table, const std::string& savePath,
-                                       std::chrono::milliseconds lockWait = datafile::kLockWait);
+                                       std::chrono::milliseconds lockWait = datafile::kLockWait,
+                                       datafile::WriteBackups* backups = nullptr);
 
 }  // namespace brevant

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 #include "gui/main_window.hpp"
 #include "gui/settings.hpp"
@@ -40,6 +41,13 @@ int main(int argc, char** argv) {
 
     brevant::QtSettingsStore settings;
     brevant::MainWindow window(settings, units);
+    // Where backups go is the environment's to say; the window is handed the
+    // folder. Without one (no home folder) there are none.
+    window.setBackups(datafile::programBackups(
+        datafile::BackupWhen::OncePerRun,
+        datafile::backupRootFrom("brevant", std::getenv("BREVANT_BACKUP_DIR"), std::getenv("XDG_DATA_HOME"),
+                                 std::getenv("HOME")),
+        "brevant"));
     if (!screenshot.isEmpty()) {
         window.setTableProblemShower([](const QString&) { return false; });
         QTimer::singleShot(200, &window, [&window, &screenshot] {

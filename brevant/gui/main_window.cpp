@@ -195,7 +195,7 @@ void MainWindow::runMainAction() {
     const QString filter = saveGameFilter();
     while (fileName_.isEmpty()) fileName_ = chooseFile_(startFolder, filter);
 
-    const Outcome outcome = maximiseSaveGame(table_, localPath(fileName_));
+    const Outcome outcome = maximiseSaveGame(table_, localPath(fileName_), datafile::kLockWait, &backups_);
     if (!outcome.undone.empty()) showMessage_(QMessageBox::Information, kCaption, QString::fromStdString(outcome.undone));
     if (!outcome.ok()) showMessage_(QMessageBox::Warning, kCaption, QString::fromStdString(outcome.message));
 }

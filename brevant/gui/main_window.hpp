@@ -15,6 +15,7 @@
 #include <QString>
 #include <functional>
 
+#include "common/file_backups.hpp"
 #include "core/unit_table.hpp"
 #include "gui/settings.hpp"
 
@@ -53,6 +54,11 @@ public:
     void setAboutShower(AboutShower shower) { showAbout_ = std::move(shower); }
     void setTableProblemShower(TableProblemShower shower) { showTableProblem_ = std::move(shower); }
     void setTableChooser(TableChooser chooser) { chooseTable_ = std::move(chooser); }
+
+    // How walks back the saved game up (the program hands in the folder from
+    // its environment): before the first walk over each saved game in this
+    // window's run. Without it the window takes no backups.
+    void setBackups(datafile::BackupPolicy policy) { backups_ = datafile::WriteBackups(std::move(policy)); }
 
     [[nodiscard]] QLabel* label(int index) const { return labels_[index]; }
     [[nodiscard]] QPushButton* button(int index) const { return buttons_[index]; }
@@ -97,6 +103,7 @@ private:
     QLabel* labels_[2] = {};
     QPushButton* buttons_[3] = {};
     QAction* chooseTableAction_ = nullptr;
+    datafile::WriteBackups backups_;
     bool arranged_ = false;
 
     FileChooser chooseFile_;

@@ -2,18 +2,28 @@
 
 #include <filesystem>
 
+#include "common/backup_store.hpp"
 #include "common/transaction.hpp"
 #include "fault_injection.hpp"
 #include "run_command.hpp"
+#include "scoped_env.hpp"
 #include "temp_dir.hpp"
 
 namespace {
 
+namespace fs = std::filesystem;
 using testsupport::Bytes;
+using testsupport::CommandResult;
 using testsupport::readFile;
 using testsupport::runCommand;
+using testsupport::splitLines;
 using testsupport::TempDir;
 using testsupport::writeFile;
+
+// The backups the command line takes before its walks go to this test
+// program's own folder; the tests of backups point it at their own.
+[[maybe_unused]] const auto* const kBackupFolder =
+    ::testing::AddGlobalTestEnvironment(new testsupport::BackupFolder("BREVANT_BACKUP_DIR"));
 
 void writeText(const std::filesystem::path& path, const std::string& text) {
     writeFile(path, Bytes(text.begin(), text.end()));
@@ -135,7 +145,8 @@ TEST(BrevantCli, AWalkTheSystemStopsPartWayExitsOneAndWritesNothing) {
         // for the files the output is caught in too, so only the start of
         // the message arrives; the core's tests check its words.
         testsupport::WriteLimit limit(205);
-        const auto r = runCommand(BREVANT_CLI, {"--units", (dir / "units.db").string(), (dir / "DARKOMEN.SAV").string()});
+        const auto r = runCommand(BREVANT_CLI, {"--no-backup", "--units", (dir / "units.db").string(),
+                                                (dir / "DARKOMEN.SAV").string()});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err.rfind("Writing the saved game ", 0), 0u) << r.err;
     }
@@ -177,6 +188,137 @@ TEST(BrevantCli, WrongUsageExitsTwoAndHelpExitsZero) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("import-units"), std::string::npos);
     EXPECT_NE(help.out.find("--units"), std::string::npos);
+    for (const char* text : {"backups restore ID SAVEFILE", "--no-backup", "~/.local/share/brevant/backups"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
+// A unit table, a saved game in a folder of its own, and the command line
+// with its backups in a folder beside that one.
+class BrevantCliBackups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        importUnitTable(dir_, "units.db");
+        fs::create_directory(dir_ / "SaveGame");
+        writeFile(save, before);
+    }
+    [[nodiscard]] CommandResult cli(const std::vector<std::string>& args) const {
+        const testsupport::ScopedEnv backups("BREVANT_BACKUP_DIR", backupDir.string());
+        return runCommand(BREVANT_CLI, args);
+    }
+    [[nodiscard]] CommandResult walk(std::vector<std::string> options = {}) const {
+        options.insert(options.end(), {"--units", (dir_ / "units.db").string(), save.string()});
+        return cli(options);
+    }
+    // The listing's lines, each split at its tabs.
+    [[nodiscard]] std::vector<std::vector<std::string>> listed() const {
+        const CommandResult r = cli({"backups", save.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::vector<std::vector<std::string>> lines;
+        for (const std::string& line : splitLines(r.out)) lines.push_back(testsupport::tabFields(line));
+        return lines;
+    }
+
+    TempDir dir_;
+    fs::path save = dir_ / "SaveGame" / "DARKOMEN.SAV";
+    fs::path backupDir = dir_ / "backups";
+    Bytes before = testsupport::patternedBytes(300);
+};
+
+TEST_F(BrevantCliBackups, AWalkIsBackedUpAndPutBackByteForByte) {
+    EXPECT_TRUE(listed().empty());
+    CommandResult r = walk();
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readFile(save), maximised(before));
+    // A second walk within ten minutes is covered by the first backup.
+    writeFile(save, testsupport::patternedBytes(260));
+    ASSERT_EQ(walk().exitCode, 0);
+    const Bytes walked = readFile(save);
+
+    auto lines = listed();
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].size(), 3u);
+    const std::string id = lines[0][0];
+    EXPECT_TRUE(datafile::isBackupId(id)) << id;
+    EXPECT_EQ(lines[0][1].size(), 19u) << lines[0][1];  // "2026-12-14 22:15:30"
+    EXPECT_EQ(lines[0][2], "brevant-cli DARKOMEN.SAV (4 edits)");
+
+    // Put back whole: the saved game was 260 bytes long and is 300 again.
+    r = cli({"backups", "restore", id, save.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(save), before);
+    lines = listed();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(r.out, "Backup " + id + " was put back into the saved game " + save.string() +
+                         ".\nThe saved game as it was is backup " + lines[0][0] + ".\n");
+    EXPECT_EQ(lines[0][2], "brevant-cli backups restore " + id);
+    EXPECT_EQ(lines[1][0], id);
+
+    // The saved game as it was before the restore comes back as well.
+    r = cli({"--no-backup", "backups", "restore", lines[0][0], save.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(save), walked);
+    EXPECT_EQ(r.out, "Backup " + lines[0][0] + " was put back into the saved game " + save.string() + ".\n");
+    EXPECT_EQ(listed().size(), 2u);
+    r = cli({"backups", "restore", lines[0][0], save.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "The saved game " + save.string() + " holds backup " + lines[0][0] +
+                         " already; nothing was written.\n");
+}
+
+TEST_F(BrevantCliBackups, NoBackupWalksWithoutOne) {
+    const CommandResult r = walk({"--no-backup"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(save), maximised(before));
+    EXPECT_FALSE(fs::exists(backupDir));
+    EXPECT_TRUE(listed().empty());
+}
+
+TEST_F(BrevantCliBackups, RefusalsWriteNothing) {
+    ASSERT_EQ(walk().exitCode, 0);
+    const Bytes walked = readFile(save);
+
+    for (const std::string unknown : {"20000101-000000-000", "../SaveGame"}) {
+        const CommandResult r = cli({"backups", "restore", unknown, save.string()});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "There is no backup " + unknown + " of the saved game " + save.string() + ".\n");
+        EXPECT_EQ(r.out, "");
+    }
+    for (const auto& wrong : {std::vector<std::string>{"backups"},
+                              {"backups", "restore", "20000101-000000-000"},
+                              {"backups", save.string(), "extra"},
+                              {"backups", "--units", "u.db", save.string()},
+                              {"backups", "restore", "a", "b", "c"}}) {
+        const CommandResult r = cli(wrong);
+        EXPECT_EQ(r.exitCode, 2) << wrong.back();
+        EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(readFile(save), walked);
+    EXPECT_EQ(listed().size(), 1u);
+}
+
+// A backup that cannot be made stops the walk: a file stands where the
+// backups' folder would be made, or the folder lies beside the saved game.
+TEST_F(BrevantCliBackups, ABackupThatCannotBeMadeStopsTheWalk) {
+    writeFile(backupDir, Bytes{1});
+    CommandResult r = walk();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("No backup of the saved game " + save.string() + " could be made (", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("). The saved game was not changed.\n"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(save), before);
+
+    backupDir = dir_ / "SaveGame" / "backups";
+    r = walk();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("lies inside the file's folder"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(save), before);
+    EXPECT_FALSE(fs::exists(backupDir));
+    r = cli({"backups", save.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind("The backups of the saved game " + save.string() + " cannot be listed: the folder for backups", 0),
+              0u)
+        << r.err;
 }
 
 }  // namespace

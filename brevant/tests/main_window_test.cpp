@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "common/file_backups.hpp"
 #include "common/transaction.hpp"
 #include "gui/about_window.hpp"
 #include "gui/artwork.hpp"
@@ -160,6 +161,65 @@ TEST(BrevantWindow, FirstClickAsksUntilAFileIsChosenLaterClicksReuseIt) {
     EXPECT_EQ(rec.filters.size(), 3);
     EXPECT_EQ(readFile(dir / "DARKOMEN.SAV"), maximised(before));
     EXPECT_TRUE(rec.messages.isEmpty());
+}
+
+// Backups beside the saved game's folder, as the program hands them to the
+// window.
+datafile::BackupPolicy backupsIn(const std::filesystem::path& root) {
+    datafile::BackupPolicy policy;
+    policy.when = datafile::BackupWhen::OncePerRun;
+    policy.root = root;
+    policy.program = "brevant";
+    return policy;
+}
+
+TEST(BrevantWindow, TheFirstWalkOverASavedGameInARunBacksItUp) {
+    TempDir dir;
+    TempDir store;
+    makeTable(dir / "units.db");
+    const Bytes before = testsupport::patternedBytes(100);
+    writeFile(dir / "DARKOMEN.SAV", before);
+    MemorySettings settings(q(dir / "units.db"));
+    MainWindow window(settings);
+    Recorder rec;
+    wire(window, rec);
+    window.setBackups(backupsIn(store / "backups"));
+    rec.answers = {q(dir / "DARKOMEN.SAV")};
+    QTest::mouseClick(window.button(0), Qt::LeftButton);
+    writeFile(dir / "DARKOMEN.SAV", before);
+    QTest::mouseClick(window.button(0), Qt::LeftButton);
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join("\n").toStdString();
+    EXPECT_EQ(readFile(dir / "DARKOMEN.SAV"), maximised(before));
+
+    const datafile::FileBackups backups(backupsIn(store / "backups"), (dir / "DARKOMEN.SAV").string());
+    const auto listed = backups.list().backups;
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].change, "brevant DARKOMEN.SAV (4 edits)");
+    const datafile::BackupContent content = backups.read(listed[0].id);
+    ASSERT_TRUE(content.ok()) << content.problem;
+    EXPECT_EQ(content.files.at(0).bytes, before);
+}
+
+TEST(BrevantWindow, AWalkWhoseBackupCannotBeMadeIsShownAndChangesNothing) {
+    TempDir dir;
+    TempDir store;
+    makeTable(dir / "units.db");
+    const Bytes before = testsupport::patternedBytes(100);
+    writeFile(dir / "DARKOMEN.SAV", before);
+    writeFile(store / "backups", Bytes{1});  // a file where the folder would be made
+    MemorySettings settings(q(dir / "units.db"));
+    MainWindow window(settings);
+    Recorder rec;
+    wire(window, rec);
+    window.setBackups(backupsIn(store / "backups"));
+    rec.answers = {q(dir / "DARKOMEN.SAV")};
+    QTest::mouseClick(window.button(0), Qt::LeftButton);
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_EQ(rec.icons, QList<QMessageBox::Icon>({QMessageBox::Warning}));
+    EXPECT_TRUE(rec.messages[0].startsWith("Brevant|No backup of the saved game " + q(dir / "DARKOMEN.SAV")))
+        << rec.messages[0].toStdString();
+    EXPECT_TRUE(rec.messages[0].endsWith("The saved game was not changed.")) << rec.messages[0].toStdString();
+    EXPECT_EQ(readFile(dir / "DARKOMEN.SAV"), before);
 }
 
 TEST(BrevantWindow, AnInterruptedWalkUndoneFirstIsSaidInAnInformationBox) {

@@ -1,0 +1,160 @@
+// Backups before a walk: the saved game as the walk finds it (an
+// interrupted walk undone first) is backed up once per run and said to be
+// for the walk; a backup that cannot be made stops the walk with the saved
+// game byte-identical and says why; a table or saved game the walk refuses
+// is not backed up.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/file_backups.hpp"
+#include "common/transaction.hpp"
+#include "core/unit_table.hpp"
+#include "core/walk.hpp"
+#include "fault_injection.hpp"
+#include "temp_dir.hpp"
+#include "unit_table_fixture.hpp"
+
+namespace brevant {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Bytes;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+using namespace brevant::testing;
+
+// A unit table of four edits (gold at 10, troops at 20, unit and hero
+// statistics at 30 and 40), a saved game in a folder of its own, and
+// backups beside that folder as the window takes them.
+struct Scene {
+    TempDir dir;
+    fs::path save = dir / "SaveGame" / "DARKOMEN.SAV";
+    Bytes before = testsupport::patternedBytes(100);
+    UnitTable table;
+    datafile::BackupPolicy policy;
+
+    Scene() {
+        fs::create_directory(dir / "SaveGame");
+        writeFile(save, before);
+        makeUnitTable(dir / "units.db", {{10LL, Null{}, Null{}, Null{}, Null{}},
+                                         {std::string("Unit"), 0LL, 20LL, 30LL, 40LL}});
+        if (!openUnitTable(table, (dir / "units.db").string()).ok()) throw std::runtime_error("no unit table");
+        policy.when = datafile::BackupWhen::OncePerRun;
+        policy.root = dir / "backups";
+        policy.program = "brevant";
+    }
+    ~Scene() { closeUnitTable(table); }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    [[nodiscard]] Outcome walk(datafile::WriteBackups& backups) {
+        return maximiseSaveGame(table, save.string(), datafile::kLockWait, &backups);
+    }
+    [[nodiscard]] std::vector<datafile::BackupSummary> listed() const {
+        return datafile::FileBackups(policy, save.string()).list().backups;
+    }
+    [[nodiscard]] Bytes backedUp(const std::string& id) const {
+        const datafile::BackupContent content = datafile::FileBackups(policy, save.string()).read(id);
+        EXPECT_TRUE(content.ok()) << content.problem;
+        return content.files.empty() ? Bytes{} : content.files.front().bytes;
+    }
+};
+
+TEST(WalkBackups, TheSavedGameAsTheFirstWalkOfARunFindsItIsBackedUp) {
+    Scene s;
+    datafile::WriteBackups run(s.policy);
+    ASSERT_TRUE(s.walk(run).ok());
+    const Bytes walked = readFile(s.save);
+    EXPECT_NE(walked, s.before);
+    auto listed = s.listed();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].change, "brevant DARKOMEN.SAV (4 edits)");
+    EXPECT_EQ(s.backedUp(listed[0].id), s.before);
+
+    // The game wrote the file again: the run's next walk is covered, a new
+    // run's first walk backs up what it finds.
+    writeFile(s.save, s.before);
+    ASSERT_TRUE(s.walk(run).ok());
+    EXPECT_EQ(s.listed().size(), 1u);
+    writeFile(s.save, testsupport::patternedBytes(120));
+    datafile::WriteBackups nextRun(s.policy);
+    ASSERT_TRUE(s.walk(nextRun).ok());
+    listed = s.listed();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(s.backedUp(listed[0].id), testsupport::patternedBytes(120));
+}
+
+// A walk killed part way is undone before the backup is taken: the backup
+// holds the saved game as it was before that walk, never half of it.
+TEST(WalkBackups, AreTakenAfterAnInterruptedWalkIsUndone) {
+    Scene s;
+    {
+        datafile::Transaction change(s.save.parent_path().string(), "DARKOMEN.SAV-journal");
+        change.add("DARKOMEN.SAV", 10, {}, {0xFF, 0xFF});
+        ASSERT_TRUE(change.begin().ok());
+        ASSERT_TRUE(change.write(0).ok());
+    }
+    datafile::WriteBackups run(s.policy);
+    const Outcome outcome = s.walk(run);
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    EXPECT_EQ(outcome.undone, "An interrupted change to DARKOMEN.SAV was undone: 1 block put back.");
+    ASSERT_EQ(s.listed().size(), 1u);
+    EXPECT_EQ(s.backedUp(s.listed()[0].id), s.before);
+}
+
+// A walk the saved game is refused for (too short) takes no backup.
+TEST(WalkBackups, ARefusedWalkTakesNone) {
+    Scene s;
+    writeFile(s.save, testsupport::patternedBytes(40));
+    datafile::WriteBackups run(s.policy);
+    EXPECT_EQ(s.walk(run).kind, Outcome::Kind::SaveTooShort);
+    EXPECT_TRUE(s.listed().empty());
+    EXPECT_FALSE(fs::exists(s.policy.root));
+}
+
+// A walk whose backup cannot be made: refused with the reason and the saved
+// game byte-identical.
+void expectTheWalkStopped(Scene& s, const std::string& reason) {
+    datafile::WriteBackups run(s.policy);
+    const Outcome outcome = s.walk(run);
+    EXPECT_EQ(outcome.kind, Outcome::Kind::WriteFailed);
+    EXPECT_EQ(outcome.message.find("No backup of the saved game " + s.save.string() + " could be made ("), 0u)
+        << outcome.message;
+    EXPECT_NE(outcome.message.find(reason), std::string::npos) << outcome.message;
+    EXPECT_NE(outcome.message.find("). The saved game was not changed."), std::string::npos) << outcome.message;
+    EXPECT_EQ(readFile(s.save), s.before);
+    EXPECT_FALSE(fs::exists(s.save.parent_path() / "DARKOMEN.SAV-journal"));
+    EXPECT_FALSE(fs::exists(s.save.parent_path() / "backups"));
+}
+
+TEST(WalkBackups, ThatCannotBeMadeStopTheWalk) {
+    {
+        SCOPED_TRACE("a file where the root would be");
+        Scene s;
+        writeFile(s.policy.root, Bytes{1});
+        expectTheWalkStopped(s, "cannot be made");
+    }
+    {
+        SCOPED_TRACE("a root inside the saved game's folder");
+        Scene s;
+        s.policy.root = s.save.parent_path() / "backups";
+        expectTheWalkStopped(s, "lies inside the file's folder");
+    }
+}
+
+TEST(WalkBackups, ThatFindTheDiskFullStopTheWalk) {
+    const auto disk = testsupport::SmallDisk::mount(64 * 1024);
+    if (!disk) GTEST_SKIP() << "mounting a small file system is not permitted here";
+    disk->fill("FILLER");
+    Scene s;
+    s.policy.root = *disk / "backups";
+    expectTheWalkStopped(s, "No space left on device");
+}
+
+}  // namespace
+}  // namespace brevant
