@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool given(const char* value) { return value != nullptr && *value != '\0'; }
-
 std::string slotText(int slot) { return "slot " + std::to_string(slot); }
 
 // The subject of a slot: the game folder's absolute path and the slot.
@@ -38,19 +36,10 @@ std::vector<fs::path> slotFiles(std::string_view gamePath, int slot) {
     return files;
 }
 
-datafile::Bytes slice(const datafile::Bytes& bytes, std::size_t from, std::size_t to) {
-    return datafile::Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                           bytes.begin() + static_cast<std::ptrdiff_t>(to));
-}
-
-
 }  // namespace
 
 fs::path backupRootFrom(const char* backupDir, const char* dataHome, const char* home) {
-    if (given(backupDir)) return fs::path(backupDir);
-    if (given(dataHome)) return fs::path(dataHome) / "velmora" / "backups";
-    if (given(home)) return fs::path(home) / ".local" / "share" / "velmora" / "backups";
-    return {};
+    return datafile::backupRootFrom("velmora", backupDir, dataHome, home);
 }
 
 std::string backupChangeText(const BackupPolicy& policy, std::string_view change) {
@@ -63,29 +52,16 @@ std::string backupChangeText(const BackupPolicy& policy, std::string_view change
 
 SlotBackups::SlotBackups(const fs::path& root, std::string_view gamePath, int slot, datafile::BackupStore::Clock clock)
     : gamePath_(gamePath), slot_(slot), store_(root, slotSubject(gamePath, slot), std::move(clock)) {
-    if (root.empty()) {
-        refusal_ = "no folder for backups is set";
-    } else if (datafile::pathWithin(root, fs::path(gamePath_))) {
-        refusal_ = "the folder for backups " + root.string() + " lies inside the game folder " + gamePath_;
-    }
+    refusal_ = datafile::backupRootRefusal(root, fs::path(gamePath_), "the game folder");
 }
 
 datafile::BackupWrite SlotBackups::take(std::string_view change, int keep) {
     if (!refusal_.empty()) return {{}, refusal_};
-    datafile::BackupWrite written = store_.write(slotFiles(gamePath_, slot_), change);
-    // A rotation that fails leaves one backup too many; the new one stands.
-    if (written.ok()) (void)store_.keepNewest(static_cast<std::size_t>(std::max(keep, 1)));
-    return written;
+    return store_.writeKeeping(slotFiles(gamePath_, slot_), change, static_cast<std::size_t>(std::max(keep, 1)));
 }
 
 bool SlotBackups::hasBackupWithin(int minutes) const {
-    if (!refusal_.empty()) return false;
-    const datafile::BackupListing listing = store_.list();
-    if (listing.backups.empty()) return false;
-    const auto now = std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
-    const std::int64_t age = now.time_since_epoch().count() - listing.backups.front().millis;
-    // A backup from the future (the clock was put back) counts as old.
-    return age >= 0 && age < static_cast<std::int64_t>(minutes) * 60 * 1000;
+    return refusal_.empty() && store_.hasBackupWithin(std::chrono::minutes(minutes));
 }
 
 datafile::BackupListing SlotBackups::list() const {
@@ -173,15 +149,7 @@ RestoreOutcome restoreBackup(Session& session, int slot, std::string_view id) {
         const std::string name = path.filename().string();
         datafile::WholeFile now = datafile::readWholeFile(path.string());
         if (!now.bytes) return refuse(name + " of " + slotText(slot) + " cannot be read (" + now.problem + "); nothing was restored");
-        const datafile::Bytes& current = *now.bytes;
-        if (current == file.bytes) continue;
-        const std::size_t kept = std::min(current.size(), file.bytes.size());
-        change.add(name, 0, slice(current, 0, kept), file.bytes);
-        // A longer file keeps its tail as it is until the size cuts it off,
-        // so that every byte of it is checked too.
-        if (current.size() > kept) change.add(name, kept, slice(current, kept, current.size()), slice(current, kept, current.size()));
-        if (current.size() != file.bytes.size()) change.resize(name, file.bytes.size());
-        outcome.Files.push_back(name);
+        if (change.replaceWhole(name, *now.bytes, file.bytes)) outcome.Files.push_back(name);
     }
     if (change.empty()) {
         outcome.Restored = true;

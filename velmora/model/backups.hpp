@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/backup_store.hpp"
+#include "common/file_backups.hpp"
 
 namespace datafile {
 class Transaction;
@@ -31,12 +32,12 @@ namespace velmora {
 
 class Session;
 
-// When a session backs up its slot before a write.
-enum class BackupWhen {
-    Never,         // not at all: velmora-cli --no-backup, and a session nobody set up
-    OncePerRun,    // before the first write to the slot in this run (the window)
-    UnlessRecent,  // before a write when the slot has no backup younger than BackupMinutes (the command line)
-};
+// When a session backs up its slot before a write: Never (velmora-cli
+// --no-backup, and a session nobody set up), OncePerRun (before the first
+// write to the slot in this run: the window) or UnlessRecent (before a
+// write when the slot has no backup younger than BackupMinutes: the command
+// line).
+using BackupWhen = datafile::BackupWhen;
 
 // What the program tells its session about backups.
 struct BackupPolicy {
