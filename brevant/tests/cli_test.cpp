@@ -16,7 +16,6 @@ using testsupport::Bytes;
 using testsupport::CommandResult;
 using testsupport::readFile;
 using testsupport::runCommand;
-using testsupport::splitLines;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
@@ -213,9 +212,7 @@ protected:
     [[nodiscard]] std::vector<std::vector<std::string>> listed() const {
         const CommandResult r = cli({"backups", save.string()});
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        std::vector<std::vector<std::string>> lines;
-        for (const std::string& line : splitLines(r.out)) lines.push_back(testsupport::tabFields(line));
-        return lines;
+        return testsupport::tabLines(r.out);
     }
 
     TempDir dir_;

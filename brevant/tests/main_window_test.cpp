@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "backup_checks.hpp"
 #include "common/file_backups.hpp"
 #include "common/transaction.hpp"
 #include "gui/about_window.hpp"
@@ -163,14 +164,10 @@ TEST(BrevantWindow, FirstClickAsksUntilAFileIsChosenLaterClicksReuseIt) {
     EXPECT_TRUE(rec.messages.isEmpty());
 }
 
-// Backups beside the saved game's folder, as the program hands them to the
+// Backups beside the folder of the file, as the program hands them to the
 // window.
 datafile::BackupPolicy backupsIn(const std::filesystem::path& root) {
-    datafile::BackupPolicy policy;
-    policy.when = datafile::BackupWhen::OncePerRun;
-    policy.root = root;
-    policy.program = "brevant";
-    return policy;
+    return datafile::programBackups(datafile::BackupWhen::OncePerRun, root, "brevant");
 }
 
 TEST(BrevantWindow, TheFirstWalkOverASavedGameInARunBacksItUp) {
@@ -191,13 +188,10 @@ TEST(BrevantWindow, TheFirstWalkOverASavedGameInARunBacksItUp) {
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join("\n").toStdString();
     EXPECT_EQ(readFile(dir / "DARKOMEN.SAV"), maximised(before));
 
-    const datafile::FileBackups backups(backupsIn(store / "backups"), (dir / "DARKOMEN.SAV").string());
-    const auto listed = backups.list().backups;
-    ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0].change, "brevant DARKOMEN.SAV (4 edits)");
-    const datafile::BackupContent content = backups.read(listed[0].id);
-    ASSERT_TRUE(content.ok()) << content.problem;
-    EXPECT_EQ(content.files.at(0).bytes, before);
+    const auto held = testsupport::heldBackups(backupsIn(store / "backups"), dir / "DARKOMEN.SAV");
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].change, "brevant DARKOMEN.SAV (4 edits)");
+    EXPECT_EQ(held[0].bytes, before);
 }
 
 TEST(BrevantWindow, AWalkWhoseBackupCannotBeMadeIsShownAndChangesNothing) {

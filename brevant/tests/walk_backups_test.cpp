@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backup_checks.hpp"
 #include "common/file_backups.hpp"
 #include "common/transaction.hpp"
 #include "core/unit_table.hpp"
@@ -36,7 +37,7 @@ struct Scene {
     fs::path save = dir / "SaveGame" / "DARKOMEN.SAV";
     Bytes before = testsupport::patternedBytes(100);
     UnitTable table;
-    datafile::BackupPolicy policy;
+    datafile::BackupPolicy policy = datafile::programBackups(datafile::BackupWhen::OncePerRun, dir / "backups", "brevant");
 
     Scene() {
         fs::create_directory(dir / "SaveGame");
@@ -44,9 +45,6 @@ struct Scene {
         makeUnitTable(dir / "units.db", {{10LL, Null{}, Null{}, Null{}, Null{}},
                                          {std::string("Unit"), 0LL, 20LL, 30LL, 40LL}});
         if (!openUnitTable(table, (dir / "units.db").string()).ok()) throw std::runtime_error("no unit table");
-        policy.when = datafile::BackupWhen::OncePerRun;
-        policy.root = dir / "backups";
-        policy.program = "brevant";
     }
     ~Scene() { closeUnitTable(table); }
     Scene(const Scene&) = delete;
@@ -55,14 +53,7 @@ struct Scene {
     [[nodiscard]] Outcome walk(datafile::WriteBackups& backups) {
         return maximiseSaveGame(table, save.string(), datafile::kLockWait, &backups);
     }
-    [[nodiscard]] std::vector<datafile::BackupSummary> listed() const {
-        return datafile::FileBackups(policy, save.string()).list().backups;
-    }
-    [[nodiscard]] Bytes backedUp(const std::string& id) const {
-        const datafile::BackupContent content = datafile::FileBackups(policy, save.string()).read(id);
-        EXPECT_TRUE(content.ok()) << content.problem;
-        return content.files.empty() ? Bytes{} : content.files.front().bytes;
-    }
+    [[nodiscard]] std::vector<testsupport::HeldBackup> held() const { return testsupport::heldBackups(policy, save); }
 };
 
 TEST(WalkBackups, TheSavedGameAsTheFirstWalkOfARunFindsItIsBackedUp) {
@@ -71,22 +62,22 @@ TEST(WalkBackups, TheSavedGameAsTheFirstWalkOfARunFindsItIsBackedUp) {
     ASSERT_TRUE(s.walk(run).ok());
     const Bytes walked = readFile(s.save);
     EXPECT_NE(walked, s.before);
-    auto listed = s.listed();
-    ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0].change, "brevant DARKOMEN.SAV (4 edits)");
-    EXPECT_EQ(s.backedUp(listed[0].id), s.before);
+    auto held = s.held();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].change, "brevant DARKOMEN.SAV (4 edits)");
+    EXPECT_EQ(held[0].bytes, s.before);
 
     // The game wrote the file again: the run's next walk is covered, a new
     // run's first walk backs up what it finds.
     writeFile(s.save, s.before);
     ASSERT_TRUE(s.walk(run).ok());
-    EXPECT_EQ(s.listed().size(), 1u);
+    EXPECT_EQ(s.held().size(), 1u);
     writeFile(s.save, testsupport::patternedBytes(120));
     datafile::WriteBackups nextRun(s.policy);
     ASSERT_TRUE(s.walk(nextRun).ok());
-    listed = s.listed();
-    ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(s.backedUp(listed[0].id), testsupport::patternedBytes(120));
+    held = s.held();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].bytes, testsupport::patternedBytes(120));
 }
 
 // A walk killed part way is undone before the backup is taken: the backup
@@ -103,8 +94,9 @@ TEST(WalkBackups, AreTakenAfterAnInterruptedWalkIsUndone) {
     const Outcome outcome = s.walk(run);
     ASSERT_TRUE(outcome.ok()) << outcome.message;
     EXPECT_EQ(outcome.undone, "An interrupted change to DARKOMEN.SAV was undone: 1 block put back.");
-    ASSERT_EQ(s.listed().size(), 1u);
-    EXPECT_EQ(s.backedUp(s.listed()[0].id), s.before);
+    const auto held = s.held();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].bytes, s.before);
 }
 
 // A walk the saved game is refused for (too short) takes no backup.
@@ -113,7 +105,7 @@ TEST(WalkBackups, ARefusedWalkTakesNone) {
     writeFile(s.save, testsupport::patternedBytes(40));
     datafile::WriteBackups run(s.policy);
     EXPECT_EQ(s.walk(run).kind, Outcome::Kind::SaveTooShort);
-    EXPECT_TRUE(s.listed().empty());
+    EXPECT_TRUE(s.held().empty());
     EXPECT_FALSE(fs::exists(s.policy.root));
 }
 
@@ -133,17 +125,11 @@ void expectTheWalkStopped(Scene& s, const std::string& reason) {
 }
 
 TEST(WalkBackups, ThatCannotBeMadeStopTheWalk) {
-    {
-        SCOPED_TRACE("a file where the root would be");
+    for (const testsupport::BackupFault& fault : testsupport::backupFaults()) {
+        SCOPED_TRACE(fault.what);
         Scene s;
-        writeFile(s.policy.root, Bytes{1});
-        expectTheWalkStopped(s, "cannot be made");
-    }
-    {
-        SCOPED_TRACE("a root inside the saved game's folder");
-        Scene s;
-        s.policy.root = s.save.parent_path() / "backups";
-        expectTheWalkStopped(s, "lies inside the file's folder");
+        fault.apply(s.policy, s.save.parent_path());
+        expectTheWalkStopped(s, fault.reason);
     }
 }
 

@@ -46,7 +46,7 @@ BackupPolicy programBackups(BackupWhen when, fs::path root, std::string program)
 
 FileBackups::FileBackups(const BackupPolicy& policy, const std::string& path)
     : path_(path), keep_(policy.keep), store_(policy.root, resolvedPath(path).string(), policy.clock) {
-    refusal_ = backupRootRefusal(policy.root, resolvedPath(path).parent_path(), "the file's folder");
+    refusal_ = backupRootRefusal(policy.root, fs::path(store_.subject()).parent_path(), "the file's folder");
 }
 
 BackupWrite FileBackups::take(std::string_view change) {

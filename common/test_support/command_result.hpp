@@ -48,6 +48,13 @@ inline std::vector<std::string> tabFields(const std::string& line) {
     return fields;
 }
 
+// The lines of a command's output, each split at its tabs.
+inline std::vector<std::vector<std::string>> tabLines(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    for (const std::string& line : splitLines(text)) lines.push_back(tabFields(line));
+    return lines;
+}
+
 // A program that has not ended after this long is stopped, so that one that
 // waits for ever fails its test instead of holding the test run up.
 inline constexpr int kCommandSeconds = 120;

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "backup_checks.hpp"
 #include "common/file_backups.hpp"
 #include "common/transaction.hpp"
 #include "fault_injection.hpp"
@@ -431,13 +432,10 @@ TEST_F(QuilletWindow, FilesThatCannotBeLoadedOrSavedChangeNothing) {
     EXPECT_EQ(statTexts(), QStringList({"5", "6", "99", "8", "9", "10", "4"}));
 }
 
-// Backups beside the game's folder, as the program hands them to the window.
+// Backups beside the folder of the file, as the program hands them to the
+// window.
 datafile::BackupPolicy backupsIn(const std::filesystem::path& root) {
-    datafile::BackupPolicy policy;
-    policy.when = datafile::BackupWhen::OncePerRun;
-    policy.root = root;
-    policy.program = "quillet";
-    return policy;
+    return datafile::programBackups(datafile::BackupWhen::OncePerRun, root, "quillet");
 }
 
 TEST_F(QuilletWindow, TheFirstSaveToAFileInARunBacksItUp) {
@@ -461,13 +459,10 @@ TEST_F(QuilletWindow, TheFirstSaveToAFileInARunBacksItUp) {
     expected[31] = 1;
     EXPECT_EQ(readFile(dir / "HERO.GCD"), expected);
 
-    const datafile::FileBackups backups(backupsIn(store / "backups"), (dir / "HERO.GCD").string());
-    const auto listed = backups.list().backups;
-    ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0].change, "quillet HERO.GCD Strength=10");
-    const datafile::BackupContent content = backups.read(listed[0].id);
-    ASSERT_TRUE(content.ok()) << content.problem;
-    EXPECT_EQ(content.files.at(0).bytes, original);
+    const auto held = testsupport::heldBackups(backupsIn(store / "backups"), dir / "HERO.GCD");
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].change, "quillet HERO.GCD Strength=10");
+    EXPECT_EQ(held[0].bytes, original);
 }
 
 TEST_F(QuilletWindow, ASaveWhoseBackupCannotBeMadeWritesNothingAndKeepsTheTexts) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "backup_checks.hpp"
 #include "common/file_backups.hpp"
 #include "common/transaction.hpp"
 #include "core/stat_patch.hpp"
@@ -30,24 +31,14 @@ struct Scene {
     TempDir dir;
     fs::path file = dir / "saves" / "HERO.GCD";
     Bytes original = testsupport::patternedBytes(64);
-    datafile::BackupPolicy policy;
+    datafile::BackupPolicy policy = datafile::programBackups(datafile::BackupWhen::OncePerRun, dir / "backups", "quillet");
 
     Scene() {
         fs::create_directory(dir / "saves");
         for (std::size_t row = 0; row < kStatCount; ++row) original[kStatTable[row].offset] = 5;
         writeFile(file, original);
-        policy.when = datafile::BackupWhen::OncePerRun;
-        policy.root = dir / "backups";
-        policy.program = "quillet";
     }
-    [[nodiscard]] std::vector<datafile::BackupSummary> listed() const {
-        return datafile::FileBackups(policy, file.string()).list().backups;
-    }
-    [[nodiscard]] Bytes backedUp(const std::string& id) const {
-        const datafile::BackupContent content = datafile::FileBackups(policy, file.string()).read(id);
-        EXPECT_TRUE(content.ok()) << content.problem;
-        return content.files.empty() ? Bytes{} : content.files.front().bytes;
-    }
+    [[nodiscard]] std::vector<testsupport::HeldBackup> held() const { return testsupport::heldBackups(policy, file); }
 };
 
 TEST(SaveBackups, TheFileAsTheFirstSaveOfARunFindsItIsBackedUp) {
@@ -61,22 +52,22 @@ TEST(SaveBackups, TheFileAsTheFirstSaveOfARunFindsItIsBackedUp) {
     const Bytes firstSaved = readFile(s.file);
     EXPECT_NE(firstSaved, s.original);
 
-    auto listed = s.listed();
-    ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0].change, "quillet HERO.GCD Strength=8 Luck=200");
-    EXPECT_EQ(s.backedUp(listed[0].id), s.original);
+    auto held = s.held();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].change, "quillet HERO.GCD Strength=8 Luck=200");
+    EXPECT_EQ(held[0].bytes, s.original);
 
     // The run's later saves are covered by it; a new run takes another,
     // of the file as that run finds it. A save that changes no stat says so.
     ASSERT_TRUE(writeStats(s.file.string(), Stats{1, 2, 3, 4, 5, 6, 7}, {}, datafile::kLockWait, &run).ok());
-    EXPECT_EQ(s.listed().size(), 1u);
+    EXPECT_EQ(s.held().size(), 1u);
     const Bytes secondSaved = readFile(s.file);
     datafile::WriteBackups nextRun(s.policy);
     ASSERT_TRUE(writeStats(s.file.string(), Stats{1, 2, 3, 4, 5, 6, 7}, {}, datafile::kLockWait, &nextRun).ok());
-    listed = s.listed();
-    ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(listed[0].change, "quillet HERO.GCD (no stat changes)");
-    EXPECT_EQ(s.backedUp(listed[0].id), secondSaved);
+    held = s.held();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].change, "quillet HERO.GCD (no stat changes)");
+    EXPECT_EQ(held[0].bytes, secondSaved);
 }
 
 // A save killed part way is undone before the backup is taken: the backup
@@ -93,8 +84,9 @@ TEST(SaveBackups, AreTakenAfterAnInterruptedSaveIsUndone) {
     const FileOutcome outcome = writeStats(s.file.string(), Stats{1, 2, 3, 4, 5, 6, 7}, {}, datafile::kLockWait, &run);
     ASSERT_TRUE(outcome.ok()) << outcome.reason;
     EXPECT_EQ(outcome.undone, "An interrupted change to HERO.GCD was undone: 1 block put back.");
-    ASSERT_EQ(s.listed().size(), 1u);
-    EXPECT_EQ(s.backedUp(s.listed()[0].id), s.original);
+    const auto held = s.held();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].bytes, s.original);
 }
 
 // A save whose backup cannot be made: refused with the reason, no stat
@@ -119,17 +111,11 @@ void expectTheSaveStopped(const Scene& s, const std::string& reason) {
 }
 
 TEST(SaveBackups, ThatCannotBeMadeStopTheSave) {
-    {
-        SCOPED_TRACE("a file where the root would be");
+    for (const testsupport::BackupFault& fault : testsupport::backupFaults()) {
+        SCOPED_TRACE(fault.what);
         Scene s;
-        writeFile(s.policy.root, Bytes{1});
-        expectTheSaveStopped(s, "cannot be made");
-    }
-    {
-        SCOPED_TRACE("a root inside the file's folder");
-        Scene s;
-        s.policy.root = s.file.parent_path() / "backups";
-        expectTheSaveStopped(s, "lies inside the file's folder");
+        fault.apply(s.policy, s.file.parent_path());
+        expectTheSaveStopped(s, fault.reason);
     }
 }
 

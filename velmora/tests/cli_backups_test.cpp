@@ -28,17 +28,6 @@ using testsupport::TempDir;
 using FolderBytes = testing_folder::Snapshot;
 using testing_folder::snapshot;
 
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', from)) {
-        parts.push_back(line.substr(from, tab - from));
-        from = tab + 1;
-    }
-    parts.push_back(line.substr(from));
-    return parts;
-}
-
 // A one-slot demo folder, the command line on its slot 1 with settings of
 // its own (missing: the defaults) and backups in the test's folder.
 class VelmoraCliBackups : public ::testing::Test {
@@ -56,9 +45,7 @@ protected:
     [[nodiscard]] std::vector<std::vector<std::string>> listed() const {
         const CommandResult r = cli({"backups"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        std::vector<std::vector<std::string>> lines;
-        for (const std::string& line : splitLines(r.out)) lines.push_back(fields(line));
-        return lines;
+        return testsupport::tabLines(r.out);
     }
 
     TempDir dir_;
