@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "backup_checks.hpp"
 #include "common/backup_store.hpp"
 #include "common/transaction.hpp"
 #include "fault_injection.hpp"
@@ -232,19 +233,14 @@ TEST_F(BrevantCliBackups, AWalkIsBackedUpAndPutBackByteForByte) {
     ASSERT_EQ(walk().exitCode, 0);
     const Bytes walked = readFile(save);
 
-    auto lines = listed();
-    ASSERT_EQ(lines.size(), 1u);
-    ASSERT_EQ(lines[0].size(), 3u);
-    const std::string id = lines[0][0];
-    EXPECT_TRUE(datafile::isBackupId(id)) << id;
-    EXPECT_EQ(lines[0][1].size(), 19u) << lines[0][1];  // "2026-12-14 22:15:30"
-    EXPECT_EQ(lines[0][2], "brevant-cli DARKOMEN.SAV (4 edits)");
+    const std::string id = testsupport::onlyBackupListed(listed(), "brevant-cli DARKOMEN.SAV (4 edits)");
+    ASSERT_FALSE(id.empty());
 
     // Put back whole: the saved game was 260 bytes long and is 300 again.
     r = cli({"backups", "restore", id, save.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(readFile(save), before);
-    lines = listed();
+    auto lines = listed();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(r.out, "Backup " + id + " was put back into the saved game " + save.string() +
                          ".\nThe saved game as it was is backup " + lines[0][0] + ".\n");

@@ -1,7 +1,9 @@
 #pragma once
-// Test helpers for the backups a tool takes of a single data file
-// (common/file_backups.hpp): what the backups of a file hold, and ways to
-// keep a backup from being made.
+// Test helpers for the backups the tools take (common/file_backups.hpp):
+// what the backups of a file hold, ways to keep a backup from being made,
+// and a command line's listing of backups.
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -47,6 +49,20 @@ inline const std::vector<BackupFault>& backupFaults() {
          [](datafile::BackupPolicy& policy, const std::filesystem::path& folder) { policy.root = folder / "backups"; }},
     };
     return faults;
+}
+
+// Checks that a command line's listing, split at its tabs (tabLines), shows
+// one backup, "ID<TAB>date and time<TAB>what it was taken for", taken for
+// `change`; gives its ID, or nothing when the listing is not of that form.
+inline std::string onlyBackupListed(const std::vector<std::vector<std::string>>& lines, const std::string& change) {
+    if (lines.size() != 1 || lines[0].size() != 3) {
+        ADD_FAILURE() << "the listing shows " << lines.size() << " lines, not one backup of three fields";
+        return {};
+    }
+    EXPECT_TRUE(datafile::isBackupId(lines[0][0])) << lines[0][0];
+    EXPECT_EQ(lines[0][1].size(), 19u) << lines[0][1];  // "2026-12-14 22:15:30"
+    EXPECT_EQ(lines[0][2], change);
+    return lines[0][0];
 }
 
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "backup_checks.hpp"
 #include "common/backup_store.hpp"
 #include "common/transaction.hpp"
 #include "fault_injection.hpp"
@@ -213,18 +214,14 @@ TEST_F(QuilletCliBackups, AWriteIsBackedUpAndPutBackByteForByte) {
     const Bytes edited = readFile(file);
     ASSERT_NE(edited, characterFile());
 
-    auto lines = listed();
-    ASSERT_EQ(lines.size(), 1u);
-    ASSERT_EQ(lines[0].size(), 3u);
-    const std::string id = lines[0][0];
-    EXPECT_TRUE(datafile::isBackupId(id)) << id;
-    EXPECT_EQ(lines[0][1].size(), 19u) << lines[0][1];  // "2026-12-14 22:15:30"
-    EXPECT_EQ(lines[0][2], "quillet-cli HERO.GCD Strength=8");  // Luck was 4 already
+    // Said to be for the stats the write changed: Luck was 4 already.
+    const std::string id = testsupport::onlyBackupListed(listed(), "quillet-cli HERO.GCD Strength=8");
+    ASSERT_FALSE(id.empty());
 
     r = cli({"backups", "restore", id, file.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(readFile(file), characterFile());
-    lines = listed();
+    auto lines = listed();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(r.out, "restored backup " + id + " to " + file.string() + "\n" + file.string() +
                          " as it was is backup " + lines[0][0] + "\n");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backup_checks.hpp"
 #include "common/backup_store.hpp"
 #include "folder_snapshot.hpp"
 #include "model/demo_folder.hpp"
@@ -64,13 +65,8 @@ TEST_F(VelmoraCliBackups, AWriteIsBackedUpAndPutBackByteForByte) {
     const FolderBytes edited = snapshot(game());
     ASSERT_NE(edited, original);
 
-    auto lines = listed();
-    ASSERT_EQ(lines.size(), 1u);
-    ASSERT_EQ(lines[0].size(), 3u);
-    const std::string id = lines[0][0];
-    EXPECT_TRUE(datafile::isBackupId(id)) << id;
-    EXPECT_EQ(lines[0][1].size(), 19u) << lines[0][1];  // "2026-12-14 22:15:30"
-    EXPECT_EQ(lines[0][2], "velmora-cli player 5 set");
+    const std::string id = testsupport::onlyBackupListed(listed(), "velmora-cli player 5 set");
+    ASSERT_FALSE(id.empty());
 
     r = cli({"backups", "restore", id});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -78,7 +74,7 @@ TEST_F(VelmoraCliBackups, AWriteIsBackedUpAndPutBackByteForByte) {
     const auto out = splitLines(r.out);
     ASSERT_EQ(out.size(), 2u) << r.out;
     EXPECT_EQ(out[0], "restored backup " + id + " to slot 1: PLDATA1.S16, TMDATA1.S16");
-    lines = listed();
+    auto lines = listed();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(out[1], "slot 1 as it was is backup " + lines[0][0]);
     EXPECT_EQ(lines[0][2], "velmora-cli backups restore " + id);
