@@ -544,12 +544,14 @@ Result Transaction::begin() {
         put(text, oldBytes(i));
     }
     for (const auto& [file, tail] : tails) {
-        const std::uint64_t from = [&] {
-            for (const auto& [name, size] : sizes_) {
-                if (fileNumber(name) == file) return size;
+        // Not a lambda: clang before 16 cannot capture a structured binding.
+        std::uint64_t from = 0;
+        for (const auto& [name, size] : sizes_) {
+            if (fileNumber(name) == file) {
+                from = size;
+                break;
             }
-            return std::uint64_t{0};
-        }();
+        }
         putNumber<std::uint32_t>(text, file);
         putNumber<std::uint64_t>(text, from);
         putNumber<std::uint32_t>(text, static_cast<std::uint32_t>(tail.size()));
