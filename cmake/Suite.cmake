@@ -51,7 +51,9 @@ set(SUITE_POSIX_ONLY_TESTS
   tarnique/tests/memory_scan_test.cpp
   tarnique/tests/process_services_test.cpp
   tarnique/tests/targets_test.cpp
+  velmora/tests/cli_backups_test.cpp
   velmora/tests/cli_crash_test.cpp
+  velmora/tests/cli_readme_test.cpp
   velmora/tests/cli_search_recruit_test.cpp
   velmora/tests/cli_terminal_text_test.cpp
   velmora/tests/cli_test.cpp

@@ -324,8 +324,8 @@ std::string readWholeFile(const std::string& path) {
 }
 
 // Seconds of --timeout: a number greater than 0 (10, 0.5), at most a
-// million.
-std::chrono::duration<double> timeoutValue(const std::string& text) {
+// million. (Unused where the build has no query.)
+[[maybe_unused]] std::chrono::duration<double> timeoutValue(const std::string& text) {
     constexpr double kMostSeconds = 1e6;
     double seconds = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
@@ -344,6 +344,10 @@ std::string tableArgument(const std::vector<std::string>& words, std::string_vie
 }  // namespace
 
 int runQuery(CommandContext& ctx) {
+#if !VELMORA_HAVE_SQLITE
+    (void)ctx;
+    throw CommandFailure("query is not available in this build (it needs SQLite)");
+#else
     const OutputOptions o = outputOptions(ctx.args, false, true);
     if (o.Words.empty()) throw UsageError("query needs an SQL statement");
     const QueryFormat format = o.Format ? formatValue(*o.Format, true) : QueryFormat::Table;
@@ -355,6 +359,7 @@ int runQuery(CommandContext& ctx) {
     SlotDatabase db(opened->session);
     db.run(sql, format, ctx.out, timeLimit);
     return 0;
+#endif
 }
 
 int runExport(CommandContext& ctx) {

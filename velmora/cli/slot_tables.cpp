@@ -1,6 +1,8 @@
 #include "cli/slot_tables.hpp"
 
+#if VELMORA_HAVE_SQLITE
 #include <sqlite3.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -235,6 +237,7 @@ MadeTable::Rows transferRows(Session& s) {
     return rows;
 }
 
+#if VELMORA_HAVE_SQLITE
 // --- the virtual-table module ----------------------------------------------
 
 // Plain structs that begin with SQLite's own, so that SQLite's pointers
@@ -520,6 +523,8 @@ private:
     bool reached_ = false;
 };
 
+#endif  // VELMORA_HAVE_SQLITE
+
 // --- printing the rows ---------------------------------------------------
 
 enum class CellKind { Null, Integer, Real, Text };
@@ -756,6 +761,7 @@ private:
     std::vector<std::vector<Cell>> table_;
 };
 
+#if VELMORA_HAVE_SQLITE
 // A column of the statement's current row.
 void printColumn(RowPrinter& printer, sqlite3_stmt* stmt, int i) {
     switch (sqlite3_column_type(stmt, i)) {
@@ -772,6 +778,8 @@ void printColumn(RowPrinter& printer, sqlite3_stmt* stmt, int i) {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
     printer.value(CellKind::Text, std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
 }
+
+#endif  // VELMORA_HAVE_SQLITE
 
 }  // namespace
 
@@ -802,6 +810,7 @@ struct SlotDatabase::Tables {
 };
 
 SlotDatabase::SlotDatabase(Session& session) : tables_(std::make_unique<Tables>(session)) {
+#if VELMORA_HAVE_SQLITE
     if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -832,8 +841,10 @@ SlotDatabase::SlotDatabase(Session& session) : tables_(std::make_unique<Tables>(
         sqlite3_finalize(probe);
     }
     sqlite3_set_authorizer(db_, authorize, nullptr);
+#endif
 }
 
+#if VELMORA_HAVE_SQLITE
 SlotDatabase::~SlotDatabase() { sqlite3_close(db_); }
 
 void SlotDatabase::run(const std::string& sql, QueryFormat format, std::ostream& out,
@@ -879,6 +890,10 @@ void SlotDatabase::run(const std::string& sql, QueryFormat format, std::ostream&
     }
     printer.finish();
 }
+
+#else
+SlotDatabase::~SlotDatabase() = default;
+#endif  // VELMORA_HAVE_SQLITE
 
 void SlotDatabase::exportTable(const std::string& table, QueryFormat format, std::ostream& out) {
     for (const auto& source : tables_->Sources) {

@@ -18,6 +18,9 @@
 // The database is opened read-only and an authorizer allows nothing but
 // reading, with SQLite's core functions only, so no statement can write or
 // reach past the records; the tables have no write method either.
+//
+// A build without SQLite (VELMORA_HAVE_SQLITE 0: Debian's Windows cross
+// compiler has none) keeps the tables for exports and has no statements.
 
 #include <chrono>
 #include <memory>
@@ -40,12 +43,14 @@ public:
     SlotDatabase(const SlotDatabase&) = delete;
     SlotDatabase& operator=(const SlotDatabase&) = delete;
 
+#if VELMORA_HAVE_SQLITE
     // Runs one statement and prints its rows; throws CommandFailure with
     // SQLite's message when it cannot be prepared or run, or when it is
     // not a single read-only statement; and, stopping it, when it runs
     // longer than `timeLimit` (rows printed before then stay printed).
     void run(const std::string& sql, QueryFormat format, std::ostream& out,
              std::optional<std::chrono::duration<double>> timeLimit = std::nullopt);
+#endif
 
     // Prints a whole table as `SELECT * FROM table` would, straight from
     // the records (an export of every player is tens of megabytes).
