@@ -107,11 +107,12 @@ function(suite_core_library name)
   set_property(GLOBAL APPEND PROPERTY SUITE_CORE_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
-# suite_qt_program(NAME SOURCES...): a Qt 6 Widgets program.
+# suite_qt_program(NAME SOURCES...): a Qt 6 Widgets program; it answers
+# --help and --version before it needs a display (common/program_options.hpp).
 function(suite_qt_program name)
   add_executable(${name} ${ARGN})
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
-  target_link_libraries(${name} PRIVATE Qt6::Widgets)
+  target_link_libraries(${name} PRIVATE Qt6::Widgets suite_program_options)
   suite_warnings(${name})
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()

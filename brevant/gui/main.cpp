@@ -5,39 +5,37 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
+#include "common/program_options.hpp"
 #include "gui/main_window.hpp"
 #include "gui/settings.hpp"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: brevant [--units UNITS.db] [--screenshot PATH]\n"
-    "\n"
-    "  --units UNITS.db    use this unit table for this run instead of the stored one\n"
-    "  --screenshot PATH   save a picture of the window as it starts to PATH (PNG) and exit\n"
-    "  --help              show this text\n";
+constexpr programoptions::Option kOptions[] = {
+    {"--units", "UNITS.db", "use this unit table for this run instead of the stored one"},
+    {"--screenshot", "PATH", "save a picture of the window as it starts to PATH (PNG) and exit"},
+};
+const programoptions::Program kProgram{
+    "brevant",
+    "Raises the gold, troop numbers and unit statistics of a Warhammer: Dark Omen saved game at the places its "
+    "unit table lists.",
+    kOptions,
+    "Before a walk writes to a saved game, the game is backed up into $BREVANT_BACKUP_DIR (default: "
+    "$XDG_DATA_HOME/brevant/backups, that is ~/.local/share/brevant/backups)."};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // Help, version and wrong options need no display.
+    const programoptions::EarlyAnswer early = programoptions::answerEarly(kProgram, argc, argv, std::cout, std::cerr);
+    if (early.ExitCode) return *early.ExitCode;
     QString units;
     QString screenshot;
-    const QStringList args = QApplication::arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if ((arg == QLatin1String("--units") || arg == QLatin1String("--screenshot")) && i + 1 < args.size()) {
-            (arg == QLatin1String("--units") ? units : screenshot) = args[++i];
-        } else {
-            std::fprintf(stderr, "brevant: unexpected argument '%s'\n%s", arg.toLocal8Bit().constData(), kUsage);
-            return 2;
-        }
-    }
+    for (std::size_t i = 0; i + 1 < early.Arguments.size(); i += 2)
+        (early.Arguments[i] == "--units" ? units : screenshot) = QString::fromLocal8Bit(early.Arguments[i + 1]);
+    QApplication app(argc, argv);
 
     brevant::QtSettingsStore settings;
     brevant::MainWindow window(settings, units);

@@ -7,52 +7,65 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 
+#include "common/program_options.hpp"
 #include "core/embedded_block.hpp"
 #include "core/config_block.hpp"
 #include "main_window.hpp"
 #include "scan_window.hpp"
 
+namespace {
+
+constexpr programoptions::Option kOptions[] = {
+    {"--block", "FILE", "use the block in FILE (a block file, or a program carrying one) instead of the block built "
+                        "into this program"},
+    {"--pid", "PID", "edit the memory of process PID"},
+    {"--find", "VALUE", "open the Find window over the main window and scan for VALUE at once"},
+    {"--screenshot", "PATH", "save a picture of the window as it starts to PATH (PNG) and exit"},
+};
+const programoptions::Program kProgram{
+    "tarnique",
+    "Edits numbers at fixed places of a file or of a running program's memory, as its configuration block "
+    "describes.",
+    kOptions};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // Help, version and wrong options need no display.
+    const programoptions::EarlyAnswer early = programoptions::answerEarly(kProgram, argc, argv, std::cout, std::cerr);
+    if (early.ExitCode) return *early.ExitCode;
     QString screenshot;
     QString find;
     std::uint32_t processId = 0;
     tarnique::ConfigBlock block = tarnique::embeddedBlock();
-    const QStringList args = QApplication::arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const bool known = args[i] == QLatin1String("--screenshot") || args[i] == QLatin1String("--block") ||
-                           args[i] == QLatin1String("--pid") || args[i] == QLatin1String("--find");
-        if (known && i + 1 < args.size()) {
-            if (args[i] == QLatin1String("--screenshot")) {
-                screenshot = args[++i];
-                continue;
+    for (std::size_t i = 0; i + 1 < early.Arguments.size(); i += 2) {
+        const std::string& option = early.Arguments[i];
+        const std::string& value = early.Arguments[i + 1];
+        if (option == "--screenshot") {
+            screenshot = QString::fromLocal8Bit(value);
+        } else if (option == "--find") {
+            find = QString::fromLocal8Bit(value);
+        } else if (option == "--pid") {
+            bool ok = false;
+            processId = QString::fromLocal8Bit(value).toUInt(&ok);
+            if (!ok) {
+                std::fprintf(stderr, "tarnique: '%s' is not a process ID (try tarnique --help)\n",
+                             qPrintable(QString::fromLocal8Bit(value)));
+                return 2;
             }
-            if (args[i] == QLatin1String("--find")) {
-                find = args[++i];
-                continue;
-            }
-            if (args[i] == QLatin1String("--pid")) {
-                bool ok = false;
-                processId = args[++i].toUInt(&ok);
-                if (!ok) {
-                    std::fprintf(stderr, "tarnique: '%s' is not a process ID\n", qPrintable(args[i]));
-                    return 2;
-                }
-                continue;
-            }
-            const auto loaded = tarnique::loadBlockFile(args[++i].toStdString());
+        } else {
+            const auto loaded = tarnique::loadBlockFile(value);
             if (!loaded.block) {
                 std::fprintf(stderr, "tarnique: %s\n", loaded.error.c_str());
                 return 1;
             }
             block = *loaded.block;
-        } else {
-            std::fprintf(stderr, "usage: tarnique [--block FILE] [--pid PID] [--find VALUE] [--screenshot PATH]\n");
-            return 2;
         }
     }
+    QApplication app(argc, argv);
 
     auto services = tarnique::systemProcessServices();
     tarnique::MainWindow window(block, *services);

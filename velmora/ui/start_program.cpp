@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <iostream>
 #include <memory>
 
+#include "common/program_options.hpp"
 #include "model/backups.hpp"
 #include "platform/qsettings_store.hpp"
 #include "ui/artwork.hpp"
@@ -32,9 +34,27 @@ namespace velmora {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: velmora [--game DIR] [--slot N [--team T]]\n"
-    "               [--screenshot PATH [--page N] [--tab N] [--search TEXT] [--recruit L]]\n";
+constexpr programoptions::Option kOptions[] = {
+    {"--game", "DIR", "check DIR as the CM2 folder for this run (the stored folder is neither used nor changed)"},
+    {"--slot", "N", "open slot N (1..7) once the window is shown, as Open and the slot button would"},
+    {"--team", "T", "with --slot: show team T (1-based) on the team page"},
+    {"--screenshot", "PATH", "save a picture of the window to PATH (PNG) and exit; message boxes go to standard "
+                             "error instead"},
+    {"--page", "N", "with --screenshot: bring page N (1..7) to the front first"},
+    {"--tab", "N", "with --screenshot: show tab N (1..6) of the editor page in front"},
+    {"--search", "TEXT", "with --slot and --screenshot: search players and teams for TEXT on the search page first"},
+    {"--recruit", "L", "with --slot and --screenshot: recruit the player of line L of the shown team's short list "
+                       "first, answering its questions Yes (this writes the slot's files)"},
+};
+const programoptions::Program kProgram{
+    "velmora", "Edits the players and teams of the saved games of Championship Manager 2 (Enhanced, 97/98).",
+    kOptions,
+    "The settings are the program's own, or the file named by $VELMORA_SETTINGS. Before a slot is written its "
+    "files are backed up into $VELMORA_BACKUP_DIR (default: $XDG_DATA_HOME/velmora/backups, that is "
+    "~/.local/share/velmora/backups).\n"
+    "\n"
+    "Exits 0 after a normal run or a saved picture, 1 when another copy runs or an unattended run could not do "
+    "what it was asked, 2 on wrong usage."};
 
 // An error that leaves an event handler is reported here and the event loop
 // goes on with the next event; the operation that raised it stays abandoned.
@@ -241,12 +261,18 @@ std::unique_ptr<QMessageBox> anotherEditorBox(const QString& title) {
 }
 
 int startProgram(int argc, char** argv) {
-    VelmApplication app(argc, argv);
-    const ParsedOptions parsed = parseProgramOptions(QApplication::arguments().mid(1));
+    // Help, version and wrong options need no display: they are answered
+    // before the application is made.
+    const programoptions::EarlyAnswer early = programoptions::answerEarly(kProgram, argc, argv, std::cout, std::cerr);
+    if (early.ExitCode) return *early.ExitCode;
+    QStringList arguments;
+    for (const std::string& word : early.Arguments) arguments << QString::fromLocal8Bit(word);
+    const ParsedOptions parsed = parseProgramOptions(arguments);
     if (!parsed.Options) {
-        std::fprintf(stderr, "velmora: %s\n%s", qPrintable(parsed.Error), kUsage);
+        std::fprintf(stderr, "velmora: %s (try velmora --help)\n", qPrintable(parsed.Error));
         return 2;
     }
+    VelmApplication app(argc, argv);
     const ProgramOptions& options = *parsed.Options;
     const bool unattended = options.Screenshot.has_value();
 
