@@ -3,8 +3,9 @@
 # take screenshots. Quick when everything is already there.
 #   --fuzz     also installs what the fuzz targets need: clang with its libFuzzer
 #              and sanitizer runtimes, and llvm-symbolizer for readable reports.
-#   --package  also installs the checkers of the Debian package and its
-#              desktop entries (lintian, desktop-file-utils).
+#   --package  also installs the checkers of the Debian package, its
+#              desktop entries and its metainfo (lintian, desktop-file-utils,
+#              appstream).
 #   --windows  also installs the Windows cross build and its test run: Debian's
 #              mingw-w64 x86_64 compiler (posix threads) and wine64; GoogleTest
 #              comes from the googletest source package already listed.
@@ -15,7 +16,7 @@ packages=(cmake ninja-build g++ lld pkg-config qt6-base-dev libgl-dev googletest
 for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
-    --package) packages+=(lintian desktop-file-utils dpkg-dev fakeroot file) ;;
+    --package) packages+=(lintian desktop-file-utils appstream dpkg-dev fakeroot file) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix wine64) ;;
     *) echo "usage: bash bootstrap.sh [--fuzz] [--package] [--windows]" >&2; exit 2 ;;
   esac

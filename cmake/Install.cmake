@@ -1,7 +1,8 @@
 # What `cmake --install` and the Debian package hold: the programs in bin/,
-# for each window program a desktop entry and its icon in the hicolor theme
-# (drawn at build time by the program's own drawing), for each command line
-# a manual page made from its --help by help2man, and the documentation.
+# for each window program a desktop entry, its AppStream metainfo (what
+# software centres show) and its icon in the hicolor theme (drawn at build
+# time by the program's own drawing), for each program a manual page made
+# from its --help by help2man, and the documentation.
 
 include(GNUInstallDirs)
 
@@ -9,11 +10,20 @@ set(SUITE_PACKAGE_NAME save-editor-suite)
 set(SUITE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${SUITE_PACKAGE_NAME})
 set(SUITE_ICON_SIZES 16 32 48 256)
 find_program(SUITE_HELP2MAN help2man)
+# The window programs' application ids (desktop entries and metainfo) are
+# PREFIX.PROGRAM, in a reverse-DNS name space of the suite's own. An id is
+# how desktops and software centres know a program: once released it stays.
+set(SUITE_APPLICATION_ID_PREFIX org.example.saveeditorsuite)
+# Where the documentation's pictures (docs/*.png) are published: the
+# screenshots of the metainfo point there.
+set(SUITE_DOCS_URL "https://save-editor-suite.example.org/docs"
+    CACHE STRING "Address of the published docs/ folder, for the screenshots software centres show")
 find_program(SUITE_GZIP gzip)
 
 # suite_program_icons(PROGRAM LIBRARY HEADER FUNCTION): PROGRAM's icon at
 # every size of SUITE_ICON_SIZES, drawn by FUNCTION(size) of LIBRARY (declared
-# in HEADER), with the program's desktop entry from packaging/.
+# in HEADER), with the program's desktop entry and metainfo from packaging/,
+# installed under its application id.
 function(suite_program_icons program library header function)
   set(writer ${program}_icon_writer)
   set(ICON_NAME ${program})
@@ -40,7 +50,12 @@ function(suite_program_icons program library header function)
     install(FILES ${PROJECT_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${program}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
   endforeach()
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/${program}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  set(SUITE_APPLICATION_ID ${SUITE_APPLICATION_ID_PREFIX}.${program})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/${program}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+          RENAME ${SUITE_APPLICATION_ID}.desktop)
+  set(metainfo ${PROJECT_BINARY_DIR}/metainfo/${SUITE_APPLICATION_ID}.metainfo.xml)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/${program}.metainfo.xml.in ${metainfo} @ONLY)
+  install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endfunction()
 
 # suite_program_manual(PROGRAM DESCRIPTION): PROGRAM.1.gz, made by help2man

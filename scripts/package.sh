@@ -2,7 +2,9 @@
 # Builds the suite as a Release build into build-package/ (or
 # $PACKAGE_BUILD_DIR), makes its Debian package with cpack, installs it into
 # a scratch folder and checks it: every desktop entry with
-# desktop-file-validate, the package with lintian (any error fails).
+# desktop-file-validate, every AppStream metainfo with appstreamcli (offline,
+# pedantic: the screenshots' addresses are not fetched), the package with
+# lintian (any error or warning fails).
 # The package is left in the build folder:
 #   sudo apt install ./build-package/save-editor-suite_*.deb
 set -euo pipefail
@@ -24,6 +26,8 @@ status=0
 for entry in "$scratch"/usr/share/applications/*.desktop; do
   desktop-file-validate --no-hints "$entry" || status=1
 done
+appstreamcli validate --pedantic --no-net --explain "$scratch"/usr/share/metainfo/*.metainfo.xml || status=1
 # lintian runs as root only when told to; it reads the package, nothing else.
-lintian --allow-root --fail-on error --suppress-tags-from-file "$root/packaging/lintian-overrides" "$deb" || status=1
+lintian --allow-root --fail-on error,warning --suppress-tags-from-file "$root/packaging/lintian-overrides" "$deb" ||
+  status=1
 exit $status
