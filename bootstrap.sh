@@ -12,7 +12,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ lld pkg-config qt6-base-dev libgl-dev googletest libgtest-dev help2man
-          libbenchmark-dev libsqlite3-dev xvfb xauth fonts-dejavu-core)
+          libbenchmark-dev libsqlite3-dev xvfb xauth fonts-dejavu-core zsh)
 for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;

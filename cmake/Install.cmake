@@ -84,6 +84,39 @@ function(suite_program_manual program description)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()
 
+# suite_program_completion(PROGRAM [VALUES OPTION=WORD,WORD...] [FIELDS COMMAND=ARGUMENTS...]):
+# PROGRAM's bash and zsh completion, made from its --help by
+# suite_completion_writer (see common/shell_completion.hpp), installed
+# where bash-completion and Debian's zsh look. VALUES names the words of an
+# option's value, FIELDS the arguments that make PROGRAM list a command's
+# field names. Left out where the manual pages are, for the same reasons.
+function(suite_program_completion program)
+  if(SUITE_BUILD_FUZZERS OR SUITE_SANITIZE OR CMAKE_CROSSCOMPILING OR NOT TARGET suite_completion_writer)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "VALUES;FIELDS" ${ARGN})
+  set(extra)
+  foreach(value IN LISTS ARG_VALUES)
+    list(APPEND extra --values ${value})
+  endforeach()
+  foreach(field IN LISTS ARG_FIELDS)
+    list(APPEND extra --fields ${field})
+  endforeach()
+  set(folder ${PROJECT_BINARY_DIR}/completions)
+  set(bash ${folder}/bash/${program})
+  set(zsh ${folder}/zsh/_${program})
+  add_custom_command(OUTPUT ${bash} ${zsh}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/bash ${folder}/zsh
+    COMMAND $<TARGET_FILE:suite_completion_writer> $<TARGET_FILE:${program}> ${program} bash ${extra} > ${bash}
+    COMMAND $<TARGET_FILE:suite_completion_writer> $<TARGET_FILE:${program}> ${program} zsh ${extra} > ${zsh}
+    DEPENDS ${program} suite_completion_writer
+    COMMENT "Writing the shell completion of ${program}"
+    VERBATIM)
+  add_custom_target(${program}_completion ALL DEPENDS ${bash} ${zsh})
+  install(FILES ${bash} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  install(FILES ${zsh} DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+endfunction()
+
 # suite_compressed_doc(SOURCE NAME): SOURCE compressed as NAME (gzip -9n, as
 # Debian keeps its changelogs) into the documentation folder.
 function(suite_compressed_doc source name)
