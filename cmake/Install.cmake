@@ -84,23 +84,27 @@ function(suite_program_manual program description)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()
 
-# suite_program_completion(PROGRAM [VALUES OPTION=WORD,WORD...] [FIELDS COMMAND=ARGUMENTS...]):
+# suite_program_completion(PROGRAM [VALUES OPTION=WORD,WORD...] [FIELDS COMMAND=ARGUMENTS...]
+#                          [HELP_FIELDS COMMAND=LABEL...]):
 # PROGRAM's bash and zsh completion, made from its --help by
 # suite_completion_writer (see common/shell_completion.hpp), installed
 # where bash-completion and Debian's zsh look. VALUES names the words of an
 # option's value, FIELDS the arguments that make PROGRAM list a command's
-# field names. Left out where the manual pages are, for the same reasons.
+# field names, HELP_FIELDS the sentence of its --help that lists them. Left out where the manual pages are, for the same reasons.
 function(suite_program_completion program)
   if(SUITE_BUILD_FUZZERS OR SUITE_SANITIZE OR CMAKE_CROSSCOMPILING OR NOT TARGET suite_completion_writer)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "VALUES;FIELDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "VALUES;FIELDS;HELP_FIELDS" ${ARGN})
   set(extra)
   foreach(value IN LISTS ARG_VALUES)
     list(APPEND extra --values ${value})
   endforeach()
   foreach(field IN LISTS ARG_FIELDS)
     list(APPEND extra --fields ${field})
+  endforeach()
+  foreach(field IN LISTS ARG_HELP_FIELDS)
+    list(APPEND extra --help-fields ${field})
   endforeach()
   set(folder ${PROJECT_BINARY_DIR}/completions)
   set(bash ${folder}/bash/${program})

@@ -327,6 +327,12 @@ constexpr std::string_view kBashBody = R"(    # The words before the one complet
         ((!chosen)) && COMPREPLY+=($(compgen -W "${commands[*]}" -- "$cur"))
         # The next word of each form the typed words fit.
         local form at n code fits
+        # A word to type of one form is not the value of another
+        # (`player set` is no player numbered "set").
+        local literals=" "
+        for form in ${forms[$command]-}; do
+            for code in ${form//,/ }; do [[ $code == =* ]] && literals+="${code#=} "; done
+        done
         for form in ${forms[$command]-}; do
             local -a codes=(${form//,/ })
             at=0; fits=1
@@ -336,6 +342,7 @@ constexpr std::string_view kBashBody = R"(    # The words before the one complet
                 case $code in
                     =*) [[ ${typed[n]} == "${code#=}" ]] || { fits=0; break; } ;;
                     :*) [[ "|${code#:}|" == *"|${typed[n]}|"* ]] || { fits=0; break; } ;;
+                    *) [[ $literals == *" ${typed[n]} "* ]] && { fits=0; break; } ;;
                 esac
                 [[ ${codes[at]} == *\* ]] || ((at++))
             done
@@ -397,7 +404,11 @@ constexpr std::string_view kZshBody = R"(    local cur=${words[CURRENT]} command
     fi
     ((!chosen)) && compadd -- $commands
     local form at n code fits
-    local -a codes offered
+    local -a codes offered literals
+    # A word to type of one form is not the value of another.
+    for form in ${=forms[$command]}; do
+        for code in ${(s:,:)form}; do [[ $code == "="* ]] && literals+=(${code#=}); done
+    done
     for form in ${=forms[$command]}; do
         codes=(${(s:,:)form})
         at=1; fits=1
@@ -407,6 +418,7 @@ constexpr std::string_view kZshBody = R"(    local cur=${words[CURRENT]} command
             case $code in
                 "="*) [[ ${typed[n]} == ${code#=} ]] || { fits=0; break; } ;;
                 :*) [[ "|${code#:}|" == *"|${typed[n]}|"* ]] || { fits=0; break; } ;;
+                *) (( ${literals[(Ie)${typed[n]}]} )) && { fits=0; break; } ;;
             esac
             [[ ${codes[at]} == *\* ]] || ((at++))
         done

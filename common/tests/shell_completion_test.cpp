@@ -36,7 +36,8 @@ protected:
         std::vector<std::string> args = {
             "-c",
             "cd \"$1\" && source \"$2\" && shift 2 && COMP_WORDS=(\"$@\") && COMP_CWORD=$(($# - 1)) && "
-            "set -- $(complete -p \"$COMP_WORDS\") && \"${@: -2:1}\" && for w in \"${COMPREPLY[@]}\"; do printf '[%s]' \"$w\"; done",
+            "set -- $(complete -p \"$COMP_WORDS\") && \"${@: -2:1}\" && "
+            "for w in \"${COMPREPLY[@]}\"; do printf '[%s]' \"$w\"; done",
             "bash", dir_.path().string(), kCompletions + "/bash/" + words.front()};
         return offered("bash", args, words);
     }
@@ -110,9 +111,15 @@ const std::vector<Case>& cases() {
         {{"velmora-cli", "import", "t"}, "[teams]", ""},
         {{"velmora-cli", "import", "teams", "m"}, "[my notes.txt]", "<files>"},
         {{"velmora-cli", "backups", ""}, "[restore]", "[restore]"},
+        {{"velmora-cli", "player", "set", ""}, "", ""},
+        {{"velmora-cli", "player", "set", "--l"}, "[--list]", ""},
         // The small command lines: a file first, or a command of theirs.
         {{"quillet-cli", ""}, "[backups][my notes.txt][save1.gcd][games]", "[backups]<files>"},
         {{"quillet-cli", "backups", "r"}, "[restore]", ""},
+        {{"quillet-cli", "save1.gcd", "Strength=9", "Lu"}, "[Luck=]", ""},
+        {{"quillet-cli", "save1.gcd", ""},
+         "[Strength=][Perception=][Endurance=][Charisma=][Intelligence=][Agility=][Luck=]",
+         "[Strength=][Perception=][Endurance=][Charisma=][Intelligence=][Agility=][Luck=]"},
         {{"olvassi-cli", "--side", ""}, "[ed][ucs][auto]", "[ed][ucs][auto]"},
         {{"brevant-cli", "--units", "s"}, "[save1.gcd]", "<files>"},
         {{"brevant-cli", "compare", "save1.gcd", "my"}, "[my notes.txt]", "<files>"},

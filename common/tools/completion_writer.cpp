@@ -2,12 +2,15 @@
 // what the built program itself prints (common/shell_completion.hpp); run
 // at build time, its output going into the completion file.
 //
-//   suite_completion_writer PROGRAM NAME bash|zsh
-//       [--values OPTION=WORD,WORD...]... [--fields COMMAND=ARGUMENTS]...
+//   suite_completion_writer PROGRAM NAME bash|zsh [--values OPTION=WORD,WORD...]...
+//       [--fields COMMAND=ARGUMENTS]... [--help-fields COMMAND=LABEL]...
 //
 // --values gives the words OPTION's value is one of; --fields runs
 // `PROGRAM ARGUMENTS` (words split at spaces) and takes the first
-// tab-separated field of each line of its output as COMMAND's field names.
+// tab-separated field of each line of its output as COMMAND's field names;
+// --help-fields takes them from the help's sentence that starts with LABEL
+// ("Names: Strength, Perception, ... Luck."). COMMAND is empty for the
+// words of a program without a command word.
 
 #include <cstdio>
 #include <iostream>
@@ -53,23 +56,28 @@ int main(int argc, char** argv) {
     const std::string shell = argc > 3 ? argv[3] : "";
     if (argc < 4 || (shell != "bash" && shell != "zsh") || argc % 2 != 0) {
         std::cerr << "usage: suite_completion_writer PROGRAM NAME bash|zsh [--values OPTION=WORDS]... "
-                     "[--fields COMMAND=ARGUMENTS]...\n";
+                     "[--fields COMMAND=ARGUMENTS]... [--help-fields COMMAND=LABEL]...\n";
         return 2;
     }
     const std::string program = argv[1];
     const std::string name = argv[2];
     std::map<std::string, std::vector<std::string>> values;
     std::map<std::string, std::vector<std::string>> fields;
+    std::map<std::string, std::string> helpFields;
     for (int i = 4; i + 1 < argc; i += 2) {
         const std::string kind = argv[i];
         const std::string given = argv[i + 1];
         const std::size_t equals = given.find('=');
-        if (equals == std::string::npos || (kind != "--values" && kind != "--fields")) {
+        if (equals == std::string::npos || (kind != "--values" && kind != "--fields" && kind != "--help-fields")) {
             std::cerr << "suite_completion_writer: '" << kind << " " << given << "' is not understood\n";
             return 2;
         }
         const std::string what = given.substr(0, equals);
         const std::string rest = given.substr(equals + 1);
+        if (kind == "--help-fields") {
+            helpFields[what] = rest;
+            continue;
+        }
         if (kind == "--values") {
             values[what] = split(rest, ',');
             continue;
@@ -85,6 +93,18 @@ int main(int argc, char** argv) {
     if (!outputOf(program, {"--help"}, help)) {
         std::cerr << "suite_completion_writer: " << program << " --help failed\n";
         return 1;
+    }
+    for (const auto& [command, label] : helpFields) {
+        const std::size_t start = help.find("\n" + label);
+        if (start == std::string::npos) {
+            std::cerr << "suite_completion_writer: the help of " << program << " has no '" << label << "'\n";
+            return 1;
+        }
+        const std::size_t from = start + 1 + label.size();
+        std::string sentence = help.substr(from, help.find('.', from) - from);
+        for (char& c : sentence)
+            if (c == '\n' || c == ',') c = ' ';
+        fields[command] = split(sentence, ' ');
     }
     completion::Table table = completion::readUsage(name, help);
     completion::addValueWords(table, values);
