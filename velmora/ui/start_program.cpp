@@ -41,7 +41,7 @@ constexpr programoptions::Option kOptions[] = {
     {"--screenshot", "PATH", "save a picture of the window to PATH (PNG) and exit; message boxes go to standard "
                              "error instead"},
     {"--page", "N", "with --screenshot: bring page N (1..7) to the front first"},
-    {"--tab", "N", "with --screenshot: show tab N (1..6) of the editor page in front"},
+    {"--tab", "N", "with --screenshot: show tab N of the editor page in front (player page 1..6, team page 1..3)"},
     {"--search", "TEXT", "with --slot and --screenshot: search players and teams for TEXT on the search page first"},
     {"--recruit", "L", "with --slot and --screenshot: recruit the player of line L of the shown team's short list "
                        "first, answering its questions Yes (this writes the slot's files)"},
