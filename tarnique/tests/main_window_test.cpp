@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -133,17 +134,22 @@ TEST(TarniqueWindow, LaysOutTheTableFromTheBlock) {
     EXPECT_EQ(window.editZone()->maxLength(), 11);
 
     ValueTableView* table = window.table();
-    EXPECT_EQ(table->headerItem()->text(0), "Description");
-    EXPECT_EQ(table->headerItem()->text(1), "Value");
-    EXPECT_EQ(table->headerItem()->text(2), "Range");
-    EXPECT_EQ(table->header()->sectionSize(0), 167);
-    EXPECT_EQ(table->header()->sectionSize(1), 85);
-    EXPECT_EQ(table->header()->sectionSize(2), 85);
+    // A narrow Hold column first; the four columns fill the width the three
+    // of the original table did.
+    EXPECT_EQ(table->headerItem()->text(HoldColumn), "Hold");
+    EXPECT_EQ(table->headerItem()->text(DescriptionColumn), "Description");
+    EXPECT_EQ(table->headerItem()->text(ValueColumn), "Value");
+    EXPECT_EQ(table->headerItem()->text(RangeColumn), "Range");
+    EXPECT_EQ(table->header()->sectionSize(HoldColumn), 22);
+    EXPECT_EQ(table->header()->sectionSize(DescriptionColumn), 145);
+    EXPECT_EQ(table->header()->sectionSize(ValueColumn), 85);
+    EXPECT_EQ(table->header()->sectionSize(RangeColumn), 85);
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
     activate(window);
     EXPECT_EQ(table->selectedRow(), -1);
-    EXPECT_EQ(column(table, 0), QStringList({"Lives", "Gold", "Speed"}));
-    EXPECT_EQ(column(table, 1), QStringList({"", "", ""}));
-    EXPECT_EQ(column(table, 2), QStringList({"0-127", "0-65535", "0-2147438647"}));
+    EXPECT_EQ(column(table, DescriptionColumn), QStringList({"Lives", "Gold", "Speed"}));
+    EXPECT_EQ(column(table, ValueColumn), QStringList({"", "", ""}));
+    EXPECT_EQ(column(table, RangeColumn), QStringList({"0-127", "0-65535", "0-2147438647"}));
     EXPECT_EQ(table->palette().color(QPalette::Base), QColor(0, 0, 0));
     EXPECT_EQ(table->palette().color(QPalette::Text), QColor(0, 0, 255));
 
@@ -219,7 +225,7 @@ TEST(TarniqueWindow, ChosenFileIsReadOnActivationAndTypingWritesIt) {
     EXPECT_EQ(window.target().choice().chosenFilePath, path.string());
 
     activate(window);
-    EXPECT_EQ(column(window.table(), 1), QStringList({"100", "10000", "2"}));
+    EXPECT_EQ(column(window.table(), ValueColumn), QStringList({"100", "10000", "2"}));
     EXPECT_TRUE(window.refreshTimer().isActive());
     EXPECT_EQ(window.refreshTimer().interval(), 700);
 
@@ -236,7 +242,7 @@ TEST(TarniqueWindow, ChosenFileIsReadOnActivationAndTypingWritesIt) {
     // 70000 and 70009 exceed 65535 and are cut back to 7000.
     EXPECT_EQ(edit->text(), "7000");
     EXPECT_EQ(edit->cursorPosition(), 4);
-    EXPECT_EQ(table->topLevelItem(1)->text(1), "7000");
+    EXPECT_EQ(table->topLevelItem(1)->text(ValueColumn), "7000");
     const auto bytes = readFile(path);
     EXPECT_EQ(bytes[2] | bytes[3] << 8, 7000);
 }
@@ -267,7 +273,7 @@ TEST(TarniqueWindow, AnInterruptedChangeUndoneByARefreshIsSaidInAnInformationBox
     window.show();
     QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
     activate(window);
-    EXPECT_EQ(column(window.table(), 1).front(), "100");
+    EXPECT_EQ(column(window.table(), ValueColumn).front(), "100");
     QTest::qWait(0);
     EXPECT_EQ(modal.shown, QStringList({"QMessageBox"}));
     EXPECT_EQ(texts, QStringList({"Test editor|An interrupted change to save.bin was undone: 1 block put back."}));
@@ -391,14 +397,14 @@ TEST(TarniqueWindow, TypingAValuePastTheEndOfTheFileLeavesTheFileAndTheCell) {
     window.show();
     QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
     activate(window);
-    EXPECT_EQ(column(window.table(), 1), QStringList({"100", "16", "0"}));
+    EXPECT_EQ(column(window.table(), ValueColumn), QStringList({"100", "16", "0"}));
 
     ValueTableView* table = window.table();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 1));
     window.editZone()->selectAll();
     QTest::keyClicks(window.editZone(), "7000");
     EXPECT_EQ(window.editZone()->text(), "7000");
-    EXPECT_EQ(table->topLevelItem(1)->text(1), "16");
+    EXPECT_EQ(table->topLevelItem(1)->text(ValueColumn), "16");
     EXPECT_EQ(readFile(path), (testsupport::Bytes{100, 0, 0x10}));
 }
 
@@ -428,7 +434,7 @@ TEST(TarniqueWindow, ProcessListChoosesByDoubleClickAndIsFreshEachTime) {
     EXPECT_EQ(listed, QStringList({"init", "GAME.EXE", "bash"}));
     EXPECT_EQ(window.target().choice().chosenProcessId, 42u);
     activate(window);
-    EXPECT_EQ(window.table()->topLevelItem(0)->text(1), "77");
+    EXPECT_EQ(window.table()->topLevelItem(0)->text(ValueColumn), "77");
 
     // Opened again: a fresh list; closing it keeps the earlier choice.
     services.rows = {{5, "other"}};
@@ -465,7 +471,7 @@ TEST(TarniqueWindow, EditsALiveProcessChosenFromTheList) {
 
     activate(window);
     ValueTableView* table = window.table();
-    EXPECT_EQ(table->topLevelItem(0)->text(1), "3");  // the child's first byte
+    EXPECT_EQ(table->topLevelItem(0)->text(ValueColumn), "3");  // the child's first byte
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 0));
     window.editZone()->selectAll();
     QTest::keyClicks(window.editZone(), "200");
@@ -474,7 +480,7 @@ TEST(TarniqueWindow, EditsALiveProcessChosenFromTheList) {
     EXPECT_EQ(child.peek(child.address(), 1), testsupport::Bytes{0x55});
     EXPECT_EQ(modal.shown, QStringList({"ProcessListWindow", "DoneWindow"}));
     // The next tick of the refresh timer shows the patched byte.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return table->topLevelItem(0)->text(1) == "85"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->topLevelItem(0)->text(ValueColumn) == "85"; }, 5000));
 }
 
 TEST(TarniqueWindow, AboutFromTheBannerMenuAndF1) {
