@@ -483,6 +483,111 @@ TEST(TarniqueWindow, EditsALiveProcessChosenFromTheList) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return table->topLevelItem(0)->text(ValueColumn) == "85"; }, 5000));
 }
 
+QPoint holdBoxOf(ValueTableView* table, int row) {
+    const QRect r = table->visualItemRect(table->topLevelItem(row));
+    return QPoint(table->header()->sectionPosition(HoldColumn) + table->header()->sectionSize(HoldColumn) / 2,
+                  r.center().y());
+}
+
+// The Hold check box, by a click or by Space on the row: a held row is drawn
+// in the highlight colour, kept at its value at every refresh, also while
+// the window is inactive and the block pauses the other rows, and held at a
+// value typed into it. The game's end lets every row go, said in one box.
+TEST(TarniqueWindow, HoldCheckBoxAndSpaceKeepValuesInTheGame) {
+    testing::ScanChild child(1);
+    child.put(0, 40, 1);
+    child.put(8, 60, 1);
+    auto services = systemProcessServices();
+    const std::string a = std::to_string(child.address());
+    MainWindow window(blockFrom("mode process\nrefresh pause\nentry " + a + " 0-255 Lives\nentry " +
+                                std::to_string(child.address() + 8) + " 0-255 Ammo\n"),
+                      *services);
+    ModalRecorder modal;
+    QStringList told;
+    modal.act = [&](QDialog& dialog) {
+        if (auto* box = dynamic_cast<QMessageBox*>(&dialog)) told << box->text();
+    };
+    modal.attach(window);
+    window.chooseProcess(child.pid());
+    window.show();
+    // The platform's own activation comes first, so that it cannot undo the
+    // deactivation below.
+    (void)QTest::qWaitForWindowActive(&window, 1000);
+    activate(window);
+    ValueTableView* table = window.table();
+    QTreeWidgetItem* lives = table->topLevelItem(0);
+    QTreeWidgetItem* ammo = table->topLevelItem(1);
+    EXPECT_EQ(lives->checkState(HoldColumn), Qt::Unchecked);
+    EXPECT_EQ(lives->data(HoldColumn, Qt::AccessibleTextRole).toString(), "Hold Lives");
+
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, holdBoxOf(table, 0));
+    ASSERT_EQ(lives->checkState(HoldColumn), Qt::Checked);
+    EXPECT_EQ(lives->foreground(DescriptionColumn).color(), table->palette().color(QPalette::Active, QPalette::Highlight));
+    EXPECT_EQ(ammo->foreground(DescriptionColumn).style(), Qt::NoBrush);
+    EXPECT_TRUE(lives->data(HoldColumn, Qt::AccessibleDescriptionRole).toString().startsWith("Held"));
+
+    // The child's byte, read apart from the window.
+    const auto lifeByte = [&] {
+        const Entry lifeEntry{0, "", static_cast<std::uint32_t>(child.address()), 2};
+        return ProcessTarget(*services).readValues(child.pid(), {lifeEntry}).value_or(ValueTexts{""})[0];
+    };
+    // Behind another program, the paused block still keeps the held row.
+    deactivate(window);
+    EXPECT_TRUE(window.refreshTimer().isActive());
+    child.put(0, 1, 1);
+    child.put(8, 61, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lifeByte() == "40"; }, 5000));
+    QTest::qWait(800);
+    EXPECT_EQ(ammo->text(ValueColumn), "60");  // paused until the window is active again
+    activate(window);
+    EXPECT_EQ(ammo->text(ValueColumn), "61");
+
+    // Space toggles the current row's check box, whatever its cell.
+    table->setCurrentItem(ammo, ValueColumn);
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_EQ(ammo->checkState(HoldColumn), Qt::Checked);
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_EQ(ammo->checkState(HoldColumn), Qt::Unchecked);
+    EXPECT_EQ(ammo->foreground(DescriptionColumn).style(), Qt::NoBrush);
+
+    // A value typed into the held row is the one held from then on.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 0));
+    window.editZone()->selectAll();
+    QTest::keyClicks(window.editZone(), "99");
+    child.put(0, 5, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lifeByte() == "99"; }, 5000));
+    EXPECT_TRUE(told.isEmpty()) << told.join("|").toStdString();
+
+    child.stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lives->checkState(HoldColumn) == Qt::Unchecked; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 2000));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("No longer held:\nLives: process ")) << told[0].toStdString();
+    EXPECT_TRUE(lives->toolTip(HoldColumn).contains("has ended"));
+}
+
+// A file does not change by itself: checking a row says so and leaves it
+// unchecked.
+TEST(TarniqueWindow, AFileTargetSaysWhyItHoldsNothing) {
+    RecordingServices services;
+    MainWindow window(blockFrom(kFileBlock), services);
+    ModalRecorder modal;
+    QString told;
+    modal.act = [&](QDialog& dialog) {
+        if (auto* box = dynamic_cast<QMessageBox*>(&dialog)) told = box->text();
+    };
+    modal.attach(window);
+    window.show();
+    activate(window);
+    ValueTableView* table = window.table();
+    table->setCurrentItem(table->topLevelItem(1));
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 2000));
+    EXPECT_TRUE(told.startsWith("Gold cannot be held: a value is held only in a running game")) << told.toStdString();
+    EXPECT_EQ(table->topLevelItem(1)->checkState(HoldColumn), Qt::Unchecked);
+    EXPECT_TRUE(table->topLevelItem(1)->toolTip(HoldColumn).contains("a file does not change by itself"));
+}
+
 TEST(TarniqueWindow, AboutFromTheBannerMenuAndF1) {
     RecordingServices services;
     MainWindow window(blockFrom(kFileBlock), services);
