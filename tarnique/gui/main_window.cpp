@@ -29,7 +29,7 @@ struct Column {
 };
 // The Hold column takes its width from Description's, so that the four fit
 // the table's width as the three did.
-constexpr int kHoldWidth = 22;
+constexpr int kHoldWidth = 30;
 constexpr Column kColumns[] = {
     {"Hold", kHoldWidth}, {"Description", 167 - kHoldWidth}, {"Value", 85}, {"Range", 85}};
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));

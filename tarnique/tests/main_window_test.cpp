@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -140,8 +141,11 @@ TEST(TarniqueWindow, LaysOutTheTableFromTheBlock) {
     EXPECT_EQ(table->headerItem()->text(DescriptionColumn), "Description");
     EXPECT_EQ(table->headerItem()->text(ValueColumn), "Value");
     EXPECT_EQ(table->headerItem()->text(RangeColumn), "Range");
-    EXPECT_EQ(table->header()->sectionSize(HoldColumn), 22);
-    EXPECT_EQ(table->header()->sectionSize(DescriptionColumn), 145);
+    EXPECT_EQ(table->header()->sectionSize(HoldColumn), 30);
+    EXPECT_EQ(table->header()->sectionSize(DescriptionColumn), 137);
+    // The heading fits its narrow column whole.
+    const int margin = table->header()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, table->header());
+    EXPECT_LE(table->header()->fontMetrics().horizontalAdvance("Hold") + 2 * margin, 30);
     EXPECT_EQ(table->header()->sectionSize(ValueColumn), 85);
     EXPECT_EQ(table->header()->sectionSize(RangeColumn), 85);
     EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
