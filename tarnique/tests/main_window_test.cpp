@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -529,6 +530,19 @@ TEST(TarniqueWindow, HoldCheckBoxAndSpaceKeepValuesInTheGame) {
     EXPECT_EQ(lives->foreground(DescriptionColumn).color(), table->palette().color(QPalette::Active, QPalette::Highlight));
     EXPECT_EQ(ammo->foreground(DescriptionColumn).style(), Qt::NoBrush);
     EXPECT_TRUE(lives->data(HoldColumn, Qt::AccessibleDescriptionRole).toString().startsWith("Held"));
+    // What a screen reader finds: a checked cell named after its row, under
+    // the column heading "Hold".
+    QAccessibleTableInterface* cells = QAccessible::queryAccessibleInterface(table)->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->columnDescription(HoldColumn), "Hold");
+    for (const auto& [row, name, checked] : {std::tuple{0, "Hold Lives", true}, std::tuple{1, "Hold Ammo", false}}) {
+        QAccessibleInterface* cell = cells->cellAt(row, HoldColumn);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(QAccessible::Name), name);
+        EXPECT_EQ(cell->role(), QAccessible::TreeItem);
+        EXPECT_TRUE(cell->state().checkable) << name;
+        EXPECT_EQ(bool(cell->state().checked), checked) << name;
+    }
 
     // The child's byte, read apart from the window.
     const auto lifeByte = [&] {
