@@ -260,22 +260,8 @@ TEST_F(TarniqueWindowsProcess, CommandLineReadsAndWritesTheProcess) {
 // report and exit code 0.
 class BackgroundCli {
 public:
-    explicit BackgroundCli(const std::vector<std::string>& args) {
-        std::wstring line = testsupport::windowsQuote(std::filesystem::path(TARNIQUE_CLI).wstring());
-        for (const auto& a : args) line += L" " + testsupport::windowsQuote(std::filesystem::path(a).wstring());
-        const HANDLE in = testsupport::inheritedFile(L"NUL", false);
-        const HANDLE out = testsupport::inheritedFile(dir_ / "out", true);
-        const HANDLE err = testsupport::inheritedFile(dir_ / "err", true);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = in;
-        startup.hStdOutput = out;
-        startup.hStdError = err;
-        started_ = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
-                                    nullptr, &startup, &process_);
-        for (HANDLE h : {in, out, err}) ::CloseHandle(h);
-    }
+    explicit BackgroundCli(const std::vector<std::string>& args)
+        : started_(testsupport::startProgram(TARNIQUE_CLI, args, dir_.path(), CREATE_NEW_PROCESS_GROUP, process_)) {}
     ~BackgroundCli() {
         if (!started_) return;
         if (::WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) ::TerminateProcess(process_.hProcess, 99);
