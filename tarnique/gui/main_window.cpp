@@ -1,8 +1,6 @@
 #include "main_window.hpp"
 
 #include <QAction>
-#include <algorithm>
-#include <iterator>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -12,6 +10,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
+#include <algorithm>
+#include <iterator>
 
 #include "artwork.hpp"
 #include "hover_button.hpp"
