@@ -51,6 +51,7 @@ set(SUITE_POSIX_ONLY_TESTS
   tarnique/tests/memory_scan_test.cpp
   tarnique/tests/process_services_test.cpp
   tarnique/tests/targets_test.cpp
+  tarnique/tests/value_hold_live_test.cpp
   velmora/tests/cli_backups_test.cpp
   velmora/tests/cli_crash_test.cpp
   velmora/tests/cli_readme_test.cpp

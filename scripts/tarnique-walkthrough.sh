@@ -3,7 +3,8 @@
 # pictures under docs/: a small Python program keeps its gold (1234, then
 # 1300 three seconds later) at address 0x10000040. The value is found with
 # tarnique-cli scan, added to a definition, packed and embedded into a copy
-# of tarnique, which then shows the gold. Uses an existing build.
+# of tarnique, which then shows the gold; last, the gold is held at 5000
+# while the stand-in game keeps spending it. Uses an existing build.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -22,7 +23,11 @@ gold = ctypes.c_uint32.from_address(page + 0x40)
 gold.value = 1234
 time.sleep(3)
 gold.value = 1300
-time.sleep(60)
+# Then it spends 100 gold every half second, after the pictures are taken.
+time.sleep(2)
+for _ in range(120):
+    time.sleep(0.5)
+    gold.value = max(gold.value - 100, 0)
 PY
 game=$!
 trap 'kill $game 2>/dev/null; rm -rf "$tmp"' EXIT
@@ -37,3 +42,5 @@ echo 'title Gold editor' >> "$tmp/game.def"
 "$cli" embed "$tmp/game.blk" --program "$program" --out "$tmp/gold-editor"
 "$program" --block "$tmp/game.blk" --pid "$game" --find 1300 --screenshot "$root/docs/tarnique-find.png"
 "$tmp/gold-editor" --pid "$game" --screenshot "$root/docs/tarnique-gold.png"
+# Hold the found value for two seconds; Ctrl+C (here SIGINT) ends the hold.
+timeout --preserve-status -s INT 2 "$cli" --block "$tmp/game.blk" --pid "$game" hold 0 5000 --every 100

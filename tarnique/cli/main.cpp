@@ -1,6 +1,7 @@
 // tarnique-cli: the editor's block, targets and editing rule from the
 // command line, and the two steps that make a configured copy of the program.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +20,9 @@
 #include "core/scan_entry.hpp"
 #include "core/scan_file.hpp"
 #include "core/targets.hpp"
+#include "core/value_hold.hpp"
 #include "core/value_table.hpp"
+#include "stop_request.hpp"
 
 namespace {
 
@@ -36,6 +39,7 @@ constexpr const char* kUsage =
     "       tarnique-cli [--block FILE] --pid PID read\n"
     "       tarnique-cli [--block FILE] --pid PID set [--as-typed] ROW TEXT\n"
     "       tarnique-cli [--block FILE] --pid PID patch\n"
+    "       tarnique-cli [--block FILE] --pid PID hold ROW [VALUE] [ROW [VALUE] ...] [--every MS]\n"
     "       tarnique-cli processes\n"
     "       tarnique-cli pack DEFINITION BLOCKFILE\n"
     "       tarnique-cli embed BLOCKFILE --program IN --out OUT\n"
@@ -60,6 +64,14 @@ constexpr const char* kUsage =
     "                 print the final box text\n"
     "  patch          apply the patch list and print DONE; exit 1 when the target\n"
     "                 cannot be opened or a byte could not be written\n"
+    "  hold           keep each ROW of a running game at VALUE (checked as set\n"
+    "                 checks TEXT), or at the value it has now when no VALUE or -\n"
+    "                 follows the ROW: every MS milliseconds (default 700, the\n"
+    "                 table's refresh) each value is read and written back only\n"
+    "                 when the game changed it. Ctrl+C or SIGTERM ends the hold\n"
+    "                 with a line saying how many writes were needed (exit 0);\n"
+    "                 the game ending ends it with exit 1, and so does a row whose\n"
+    "                 value cannot be written back (it is let go, said at once)\n"
     "\n"
     "A file target must be a regular file, and it never grows: a value or a patch\n"
     "list that lies, even partly, past its end is refused and nothing is written.\n"
@@ -178,6 +190,118 @@ int reportWrite(const tarnique::WriteOutcome& outcome, const std::string& incomp
     return 0;
 }
 
+// ---- hold -----------------------------------------------------------------
+
+constexpr std::uint32_t kLongestHoldPeriodMs = 24u * 60 * 60 * 1000;
+
+std::string rowName(const tarnique::Entry& entry) {
+    return "row " + std::to_string(entry.slot) + " (" + terminal::escapeControls(tarnique::descriptionOf(entry)) + ")";
+}
+
+std::string writesNeeded(std::size_t writes) {
+    return std::to_string(writes) + (writes == 1 ? " write was" : " writes were") + " needed";
+}
+
+int rowRefusal(const std::string& word, std::size_t count) {
+    return usageError("row '" + word + "' does not exist; " +
+                      (count == 0 ? std::string("the block has no entries")
+                                  : "the rows are 0 to " + std::to_string(count - 1)));
+}
+
+// Keeps rows of a running game at their values until stopped or until the
+// game ends. The process stays open for the whole hold, so that an ID the
+// system gives to another program afterwards is never written into.
+int holdValues(const ConfigBlock& block, std::uint32_t processId, const std::vector<std::string>& rest) {
+    const std::vector<tarnique::Entry> list = tarnique::entries(block);
+    std::chrono::milliseconds period(tarnique::kRefreshPeriodMs);
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == "--every") {
+            const auto ms = i + 1 < rest.size() ? parseUnsigned(rest[i + 1]) : std::nullopt;
+            if (!ms || *ms == 0 || *ms > kLongestHoldPeriodMs) {
+                return usageError("--every needs a number of milliseconds from 1 to " +
+                                  std::to_string(kLongestHoldPeriodMs));
+            }
+            period = std::chrono::milliseconds(*ms);
+            ++i;
+        } else if (rest[i].rfind("--", 0) == 0) {
+            return usageError("unknown option '" + rest[i] + "'");
+        } else {
+            words.push_back(rest[i]);
+        }
+    }
+    if (words.empty()) return usageError("hold needs a ROW");
+
+    // Each ROW takes the word after it as its VALUE; "-" keeps the current one.
+    struct Wanted {
+        std::size_t row;
+        std::optional<std::uint32_t> raw;
+    };
+    std::vector<Wanted> wanted;
+    for (std::size_t i = 0; i < words.size(); i += 2) {
+        const auto row = parseUnsigned(words[i]);
+        if (!row || *row >= list.size()) return rowRefusal(words[i], list.size());
+        for (const Wanted& w : wanted) {
+            if (w.row == *row) return usageError("row " + words[i] + " is named twice");
+        }
+        Wanted w{*row, std::nullopt};
+        if (i + 1 < words.size() && words[i + 1] != "-") {
+            const tarnique::Entry& entry = list[*row];
+            if (const std::string refusal = tarnique::entryValueRefusal(entry, words[i + 1]); !refusal.empty()) {
+                return refusedValue(refusal + "; nothing was written or held");
+            }
+            w.raw = tarnique::heldRawOf(entry, words[i + 1]);
+        }
+        wanted.push_back(w);
+    }
+
+    auto services = tarnique::systemProcessServices();
+    tarnique::ProcessTarget target(*services);
+    const auto process = target.open(processId);
+    if (!process) return failure(target.whyNotOpened(processId) + "; nothing was held");
+
+    tarnique::ValueHold hold(list);
+    std::string holding;
+    for (const Wanted& w : wanted) {
+        const tarnique::Entry& entry = list[w.row];
+        std::uint32_t raw = 0;
+        if (w.raw) {
+            raw = *w.raw;
+        } else {
+            bool failed = false;
+            raw = tarnique::readRaw(*process, entry, &failed);
+            if (failed) {
+                if (process->ended()) return failure(tarnique::endedHoldReason(processId));
+                return failure(rowName(entry) + ": the value at address " + hexAddress(entry.address) +
+                               " cannot be read; nothing was held");
+            }
+        }
+        if (const std::string refusal = hold.hold(w.row, raw); !refusal.empty()) return failure(refusal);
+        holding += (holding.empty() ? "" : ", ") + rowName(entry) + " at " + tarnique::formatValue(entry.typeCode, raw);
+    }
+
+    // Taken before the first pass, so that an early Ctrl+C still gets its report.
+    tarnique::StopRequest stop;
+    std::cout << "holding " << holding << " in process " << processId << " every " << period.count()
+              << " ms until Ctrl+C" << std::endl;
+    std::size_t passes = 0;
+    bool released = false;
+    for (;;) {
+        const tarnique::HoldPass pass = hold.pass(*process, processId, false);
+        ++passes;
+        if (pass.ended) return failure(pass.endReason + "; " + writesNeeded(hold.writes()));
+        for (const tarnique::HoldRelease& r : pass.released) {
+            std::cerr << "tarnique-cli: " << rowName(list[r.row]) << ": " << terminal::escapeMessage(r.reason) << std::endl;
+            released = true;
+        }
+        if (hold.empty()) return failure("no row is held any more; " + writesNeeded(hold.writes()));
+        if (stop.waitFor(period)) break;
+    }
+    std::cout << "the hold ended after " << passes << (passes == 1 ? " refresh" : " refreshes") << ": "
+              << writesNeeded(hold.writes()) << (released ? "; a row was let go (said above)" : "") << '\n';
+    return released ? 1 : 0;
+}
+
 struct TargetArgs {
     std::optional<std::string> file;
     std::optional<std::uint32_t> pid;
@@ -259,6 +383,12 @@ int runOnTarget(const ConfigBlock& block, const TargetArgs& where, const std::st
         if (mode == TargetMode::Inert) return 0;  // an inert block writes nowhere, as in the window
         if (!box.written) return failure("the target cannot be opened; nothing was written");
         return reportWrite(*box.written, "writing the value to the target failed");
+    }
+    if (command == "hold") {
+        if (const std::string refusal = tarnique::holdRefusalOfMode(mode); !refusal.empty()) {
+            return usageError("hold: " + refusal);
+        }
+        return holdValues(block, *where.pid, rest);
     }
     if (command == "patch") {
         if (!rest.empty()) return usageError("patch takes no arguments");
@@ -494,7 +624,7 @@ int run(int argc, char** argv) {
     if (where.file && where.pid) return usageError("give --file or --pid, not both");
     const std::string command = args[i];
     const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-    if (command != "read" && command != "set" && command != "patch" && command != "processes") {
+    if (command != "read" && command != "set" && command != "patch" && command != "hold" && command != "processes") {
         return usageError("unknown command '" + command + "'");
     }
 

@@ -45,6 +45,47 @@ bool isProcessIdName(const char* name) {
     return true;
 }
 
+// One line of a /proc/PID/maps text: start-end perms offset device inode
+// [path].
+struct MapsLine {
+    MemoryRange range;
+    std::string perms;
+    std::string path;
+};
+
+// Calls `f` with each well-formed line of a /proc/PID/maps text.
+template <typename F>
+void forEachMapsLine(std::string_view mapsText, F&& f) {
+    while (!mapsText.empty()) {
+        const std::size_t eol = mapsText.find('\n');
+        const std::string line(mapsText.substr(0, eol));
+        mapsText = eol == std::string_view::npos ? std::string_view{} : mapsText.substr(eol + 1);
+        std::istringstream fields(line);
+        std::string span, offset, device, inode;
+        MapsLine m;
+        if (!(fields >> span >> m.perms >> offset >> device >> inode)) continue;
+        std::getline(fields >> std::ws, m.path);
+        const std::size_t dash = span.find('-');
+        if (dash == std::string::npos || m.perms.size() < 2) continue;
+        m.range = {std::strtoull(span.c_str(), nullptr, 16), std::strtoull(span.c_str() + dash + 1, nullptr, 16)};
+        f(m);
+    }
+}
+
+// The mappings the process may write, those that touch joined into one.
+std::vector<MemoryRange> writableRangesOfMaps(std::string_view mapsText) {
+    std::vector<MemoryRange> ranges;
+    forEachMapsLine(mapsText, [&](const MapsLine& m) {
+        if (m.perms[1] != 'w') return;
+        if (!ranges.empty() && ranges.back().end == m.range.start) {
+            ranges.back().end = m.range.end;
+        } else {
+            ranges.push_back(m.range);
+        }
+    });
+    return ranges;
+}
+
 class LinuxProcess final : public OpenedProcess {
 public:
     LinuxProcess(pid_t pid, int memFd) : pid_(pid), memFd_(memFd) {}
@@ -101,6 +142,26 @@ public:
         if (::process_vm_writev(pid_, &local, 1, &remote, 1, 0) == static_cast<ssize_t>(bytes.size())) return true;
         return ::pwrite(memFd_, bytes.data(), bytes.size(), static_cast<off_t>(address)) ==
                static_cast<ssize_t>(bytes.size());
+    }
+
+    // process_vm_writev honours the page's protection; where the call is
+    // not available the memory file, which does not, serves only for a
+    // stretch that the process's map shows writable.
+    bool writeData(std::uint64_t address, std::span<const std::uint8_t> bytes) override {
+        if (bytes.empty()) return true;
+        iovec local{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+        iovec remote{reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)), bytes.size()};
+        const ssize_t n = ::process_vm_writev(pid_, &local, 1, &remote, 1, 0);
+        if (n == static_cast<ssize_t>(bytes.size())) return true;
+        if (n >= 0 || (errno != ENOSYS && errno != EPERM)) return false;
+        const std::uint64_t end = address + bytes.size();
+        for (const MemoryRange& r : writableRangesOfMaps(readWholeFile("/proc/" + std::to_string(pid_) + "/maps"))) {
+            if (r.start <= address && end <= r.end) {
+                return ::pwrite(memFd_, bytes.data(), bytes.size(), static_cast<off_t>(address)) ==
+                       static_cast<ssize_t>(bytes.size());
+            }
+        }
+        return false;
     }
 
     // The memory file reads as empty once the process's memory is gone (it
@@ -247,29 +308,16 @@ AccessFacts classifyAccess(const LinuxAccessFacts& facts) {
 std::vector<MemoryRange> dataRegionsOfMaps(std::string_view mapsText) {
     constexpr std::uint64_t kLargestDataRegion = std::uint64_t{64} << 30;
     std::vector<MemoryRange> regions;
-    while (!mapsText.empty()) {
-        const std::size_t eol = mapsText.find('\n');
-        const std::string line(mapsText.substr(0, eol));
-        mapsText = eol == std::string_view::npos ? std::string_view{} : mapsText.substr(eol + 1);
-        // start-end perms offset device inode [path]
-        std::istringstream fields(line);
-        std::string span, perms, offset, device, inode, path;
-        if (!(fields >> span >> perms >> offset >> device >> inode)) continue;
-        std::getline(fields >> std::ws, path);
-        const std::size_t dash = span.find('-');
-        if (dash == std::string::npos || perms.size() < 2 || perms[0] != 'r' || perms[1] != 'w') continue;
-        if (path == "[vvar]" || path == "[vvar_vclock]" || path == "[vsyscall]") continue;
-        if (path.rfind("/dev/", 0) == 0 && path.rfind("/dev/zero", 0) != 0 && path.rfind("/dev/shm/", 0) != 0) {
-            continue;
-        }
-        MemoryRange r;
-        r.start = std::strtoull(span.c_str(), nullptr, 16);
-        r.end = std::strtoull(span.c_str() + dash + 1, nullptr, 16);
+    forEachMapsLine(mapsText, [&](const MapsLine& m) {
+        const std::string& path = m.path;
+        if (m.perms[0] != 'r' || m.perms[1] != 'w') return;
+        if (path == "[vvar]" || path == "[vvar_vclock]" || path == "[vsyscall]") return;
+        if (path.rfind("/dev/", 0) == 0 && path.rfind("/dev/zero", 0) != 0 && path.rfind("/dev/shm/", 0) != 0) return;
         // Reservations of terabytes (a sanitizer's shadow memory, a virtual
         // machine's heap reserve) are address space, not data: reading them
         // would only make the system map zero pages for all of it.
-        if (r.end > r.start && r.size() <= kLargestDataRegion) regions.push_back(r);
-    }
+        if (m.range.end > m.range.start && m.range.size() <= kLargestDataRegion) regions.push_back(m.range);
+    });
     return regions;
 }
 

@@ -38,8 +38,15 @@ public:
     // Copies memory at `address` into `out`; false when the read failed (the
     // caller then keeps its own zeroes).
     virtual bool read(std::uint64_t address, std::span<std::uint8_t> out) = 0;
-    // Writes `bytes` at `address`; false when the write failed.
+    // Writes `bytes` at `address`; false when the write failed. Like a
+    // debugger's, the write reaches pages the process itself may not write
+    // (its code, read-only data), so that a patch list can change them.
     virtual bool write(std::uint64_t address, std::span<const std::uint8_t> bytes) = 0;
+    // Writes `bytes` at `address` only where the process itself may write
+    // (its data); false, with nothing written, on a read-only or unmapped
+    // page. A value kept at its place over and over is written this way, so
+    // that it never changes the program's code.
+    virtual bool writeData(std::uint64_t address, std::span<const std::uint8_t> bytes) { return write(address, bytes); }
 
     // Whether the process has ended since it was opened: its memory is gone.
     // A process that has ended keeps its ID and its start until its parent

@@ -7,6 +7,7 @@
 
 #include "common/data_file.hpp"
 #include "common/little_endian.hpp"
+#include "core/value_hold.hpp"
 
 namespace tarnique {
 
@@ -253,15 +254,14 @@ std::optional<ValueTexts> ProcessTarget::readValues(std::uint32_t processId, con
     if (!process) return std::nullopt;
     ValueTexts texts;
     texts.reserve(list.size());
-    for (const Entry& entry : list) {
-        std::uint8_t buffer[4] = {0, 0, 0, 0};
-        if (!process->read(entry.address, std::span<std::uint8_t>(buffer, widthOf(entry.typeCode)))) {
-            // A failed read shows as zero, whatever was partly copied.
-            buffer[0] = buffer[1] = buffer[2] = buffer[3] = 0;
-        }
-        texts.push_back(formatValue(entry.typeCode, le::read<std::uint32_t>(buffer, 0)));
-    }
+    for (const Entry& entry : list) texts.push_back(formatValue(entry.typeCode, readRaw(*process, entry)));
     return texts;
+}
+
+std::string ProcessTarget::whyNotOpened(std::uint32_t processId) {
+    if (processId == 0) return "no process is chosen yet: choose the game's process with OPEN first";
+    const std::string why = unreadableProcessMessage(processId, services_.accessFacts(processId));
+    return why.empty() ? "process " + std::to_string(processId) + " cannot be opened" : why;
 }
 
 WriteOutcome ProcessTarget::writeValue(std::uint32_t processId, std::uint32_t address,

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -105,6 +106,10 @@ public:
     [[nodiscard]] WriteOutcome applyPatchList(std::uint32_t processId, const std::vector<PatchItem>& list);
     // At most 1000 rows, in the order of the snapshot.
     [[nodiscard]] ProcessListing listProcesses();
+    // The process itself, for work that keeps it open (holding values), or
+    // null; and why it cannot be opened.
+    [[nodiscard]] std::unique_ptr<OpenedProcess> open(std::uint32_t processId) { return services_.open(processId); }
+    [[nodiscard]] std::string whyNotOpened(std::uint32_t processId);
 
 private:
     ProcessServices& services_;
@@ -141,6 +146,10 @@ public:
     void chooseFile(const std::string& path) { choice_.chosenFilePath = path; }
     // For the command line, which names its process directly.
     void chooseProcessId(std::uint32_t processId) { choice_.chosenProcessId = processId; }
+    // The chosen process, kept open by whoever asks (holding values), or
+    // null; and why it cannot be opened.
+    [[nodiscard]] std::unique_ptr<OpenedProcess> openChosenProcess() { return process_.open(choice_.chosenProcessId); }
+    [[nodiscard]] std::string whyChosenProcessNotOpened() { return process_.whyNotOpened(choice_.chosenProcessId); }
 
     // The sentence saying that an interrupted change to the file was undone
     // by a read or write since the last call, else empty.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/memory_scan.hpp"
+
 namespace tarnique {
 
 std::string digitsOnly(const std::string& text) {
@@ -35,28 +37,107 @@ ValueTable::ValueTable(const ConfigBlock& block, Target& target)
     : mode_(targetModeOf(block)),
       pausesWhenInactive_(refreshPausesWhenInactive(block)),
       target_(target),
-      entries_(entries(block)) {
+      entries_(entries(block)),
+      hold_(entries_) {
     rows_.reserve(entries_.size());
     for (const Entry& entry : entries_) rows_.push_back({descriptionOf(entry), {}, rangeTextOf(entry.typeCode)});
 }
 
 bool ValueTable::refresh() {
+    // While rows are held, the one open process serves the whole refresh.
+    if (holdFollowsChoice() && holdPass(true)) return true;
     const auto texts = target_.readValues(entries_);
     if (!texts) return false;
     for (std::size_t i = 0; i < rows_.size() && i < texts->size(); ++i) rows_[i].value = (*texts)[i];
     return true;
 }
 
+bool ValueTable::holdFollowsChoice() {
+    if (hold_.empty()) return false;
+    if (target_.choice().chosenProcessId != heldProcessId_) {
+        for (std::size_t row = 0; row < rows_.size(); ++row) {
+            if (hold_.isHeld(row)) {
+                released_.push_back({row, "another process was chosen, so process " + std::to_string(heldProcessId_) +
+                                              " is held no more"});
+            }
+        }
+        hold_.releaseAll();
+        dropHeldProcessWhenIdle();
+        return false;
+    }
+    return true;
+}
+
+bool ValueTable::holdPass(bool everyRow) {
+    HoldPass pass = hold_.pass(*heldProcess_, heldProcessId_, everyRow);
+    for (std::size_t i = 0; i < rows_.size() && i < pass.texts.size(); ++i) {
+        if (pass.texts[i]) rows_[i].value = *pass.texts[i];
+    }
+    released_.insert(released_.end(), pass.released.begin(), pass.released.end());
+    dropHeldProcessWhenIdle();
+    return !pass.ended;
+}
+
+void ValueTable::dropHeldProcessWhenIdle() {
+    if (!hold_.empty()) return;
+    heldProcess_.reset();
+    heldProcessId_ = 0;
+    // Nothing is held now: the block's pause applies again.
+    if (inactive_ && pausesWhenInactive_) timerRunning_ = false;
+}
+
+std::string ValueTable::holdRow(std::size_t row) {
+    if (const std::string refusal = holdRefusalOfMode(mode_); !refusal.empty()) return refusal;
+    if (row >= rows_.size()) return "row " + std::to_string(row) + " does not exist";
+    holdFollowsChoice();
+    const std::uint32_t processId = target_.choice().chosenProcessId;
+    if (!heldProcess_) {
+        if (processId != 0) heldProcess_ = target_.openChosenProcess();
+        if (!heldProcess_) return target_.whyChosenProcessNotOpened();
+        heldProcessId_ = processId;
+    }
+    const Entry& entry = entries_[row];
+    bool failed = false;
+    const std::uint32_t raw = readRaw(*heldProcess_, entry, &failed);
+    std::string refusal;
+    if (failed) {
+        refusal = heldProcess_->ended() ? endedHoldReason(processId)
+                                        : "the value at address " + hexAddress(entry.address) +
+                                              " cannot be read: nothing of the game is there";
+    } else {
+        refusal = hold_.hold(row, raw);
+    }
+    if (refusal.empty()) {
+        rows_[row].value = formatValue(entry.typeCode, raw);
+    } else if (hold_.empty()) {
+        dropHeldProcessWhenIdle();
+    }
+    return refusal;
+}
+
+void ValueTable::releaseRow(std::size_t row) {
+    hold_.release(row);
+    dropHeldProcessWhenIdle();
+}
+
 void ValueTable::windowActivated() {
+    inactive_ = false;
     refresh();
     timerRunning_ = true;
 }
 
 void ValueTable::windowDeactivated() {
-    if (pausesWhenInactive_) timerRunning_ = false;
+    inactive_ = true;
+    if (pausesWhenInactive_ && hold_.empty()) timerRunning_ = false;
 }
 
-void ValueTable::timerTick() { refresh(); }
+void ValueTable::timerTick() {
+    if (!inactive_ || !pausesWhenInactive_) {
+        refresh();
+    } else if (holdFollowsChoice()) {
+        holdPass(false);
+    }
+}
 
 void ValueTable::windowClosing() { timerRunning_ = false; }
 
@@ -90,6 +171,8 @@ BoxText ValueTable::editTextChanged(const std::string& text, std::size_t selecti
         // A value a file target refused, or failed to write and put back,
         // was never written: the cell keeps what the target holds.
         if (!box.written->unchanged) rows_[*selected_].value = box.text;
+        // A held row is held at what was typed.
+        if (hold_.isHeld(*selected_)) (void)hold_.hold(*selected_, heldRawOf(entry, box.text));
     }
     return box;
 }

@@ -9,10 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/config_block.hpp"
 #include "core/targets.hpp"
+#include "core/value_hold.hpp"
 
 namespace tarnique {
 
@@ -67,8 +69,23 @@ public:
     // opened. Gives whether the Value cells were replaced.
     bool refresh();
 
+    // Holding (process targets only). holdRow keeps `row` at the value it
+    // has in the game now and gives why not, else empty; the chosen process
+    // stays open while any row is held. Each refresh writes back a held
+    // value the game changed; typing into a held row holds the typed value.
+    // Choosing another process releases every row.
+    std::string holdRow(std::size_t row);
+    void releaseRow(std::size_t row);
+    [[nodiscard]] bool isHeld(std::size_t row) const { return hold_.isHeld(row); }
+    [[nodiscard]] const ValueHold& hold() const { return hold_; }
+    // The rows let go by refreshes since the last call, with their reasons.
+    [[nodiscard]] std::vector<HoldRelease> takeReleased() { return std::exchange(released_, {}); }
+
     // Timer rules. The window starts its 700 ms timer afresh after
-    // windowActivated and stops it when timerRunning() becomes false.
+    // windowActivated and stops it when timerRunning() becomes false. While
+    // a row is held the timer runs also when the block pauses the refresh of
+    // an inactive window: a tick then only keeps the held rows at their
+    // values, and the other rows' cells wait for the window's activation.
     void windowActivated();
     void windowDeactivated();
     void timerTick();
@@ -88,6 +105,13 @@ public:
                                           std::size_t selectionEnd);
 
 private:
+    // Gives whether a row is still held in the chosen process, releasing
+    // every row when another process was chosen.
+    bool holdFollowsChoice();
+    // A hold pass over the held process; false when it found the game gone.
+    bool holdPass(bool everyRow);
+    void dropHeldProcessWhenIdle();
+
     TargetMode mode_;
     bool pausesWhenInactive_;
     Target& target_;
@@ -95,6 +119,12 @@ private:
     std::vector<TableRow> rows_;
     std::optional<std::size_t> selected_;
     bool timerRunning_ = false;
+    // Deactivated and not yet activated again.
+    bool inactive_ = false;
+    ValueHold hold_;
+    std::unique_ptr<OpenedProcess> heldProcess_;
+    std::uint32_t heldProcessId_ = 0;
+    std::vector<HoldRelease> released_;
 };
 
 }  // namespace tarnique

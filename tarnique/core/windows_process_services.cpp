@@ -80,6 +80,23 @@ public:
                written == bytes.size();
     }
 
+    // Only into committed pages the process may write itself: unlike
+    // WriteProcessMemory alone, which unprotects read-only pages.
+    bool writeData(std::uint64_t address, std::span<const std::uint8_t> bytes) override {
+        if (bytes.empty()) return true;
+        const std::uint64_t end = address + bytes.size();
+        for (std::uint64_t at = address; at < end;) {
+            MEMORY_BASIC_INFORMATION info{};
+            if (::VirtualQueryEx(handle_.get(), addressOf(at), &info, sizeof info) != sizeof info) return false;
+            if (info.State != MEM_COMMIT || !holdsData(info.Protect)) return false;
+            const auto regionEnd =
+                static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(info.BaseAddress)) + info.RegionSize;
+            if (regionEnd <= at) return false;
+            at = regionEnd;
+        }
+        return write(address, bytes);
+    }
+
     // Committed writable regions in address order; neighbours that touch
     // are joined, so that a batch reads them in one call.
     std::vector<MemoryRange> dataRegions() override {

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
+#include <algorithm>
+#include <iterator>
 
 #include "artwork.hpp"
 #include "hover_button.hpp"
@@ -25,7 +27,12 @@ struct Column {
     const char* heading;
     int width;
 };
-constexpr Column kColumns[] = {{"Description", 167}, {"Value", 85}, {"Range", 85}};
+// The Hold column takes its width from Description's, so that the four fit
+// the table's width as the three did.
+constexpr int kHoldWidth = 30;
+constexpr Column kColumns[] = {
+    {"Hold", kHoldWidth}, {"Description", 167 - kHoldWidth}, {"Value", 85}, {"Range", 85}};
+constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 
 }  // namespace
 
@@ -49,6 +56,8 @@ MainWindow::MainWindow(const ConfigBlock& block, ProcessServices& services, QWid
         values_->timerTick();
         showValues();
         tellUndone();
+        tellReleased();
+        followTimerState();
     });
 
     runModal_ = [](QDialog& window) { window.exec(); };
@@ -110,17 +119,21 @@ void MainWindow::buildControls() {
 
     table_ = new ValueTableView(this);
     table_->setGeometry(u.rect(0, 38, 286, 97));
-    table_->setColumnCount(3);
+    table_->setColumnCount(kColumnCount);
     QStringList headings;
     for (const Column& c : kColumns) headings << QString::fromLatin1(c.heading);
     table_->setHeaderLabels(headings);
-    for (int i = 0; i < 3; ++i) table_->header()->resizeSection(i, kColumns[i].width);
+    table_->header()->setMinimumSectionSize(kHoldWidth);
+    for (int i = 0; i < kColumnCount; ++i) table_->header()->resizeSection(i, kColumns[i].width);
     dressAsValueTable(*table_);
     for (const TableRow& row : values_->rows()) {
         auto* item = new QTreeWidgetItem(table_);
-        item->setText(0, fromBlockText(row.description));
-        item->setText(2, fromBlockText(row.range));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setText(DescriptionColumn, fromBlockText(row.description));
+        item->setText(RangeColumn, fromBlockText(row.range));
+        showHoldState(table_->indexOfTopLevelItem(item));
     }
+    connect(table_, &QTreeWidget::itemChanged, this, &MainWindow::holdChanged);
     connect(table_, &ValueTableView::clickEnded, this, &MainWindow::rowClicked);
     connect(table_, &QTreeWidget::itemSelectionChanged, this, [this] {
         const int row = table_->selectedRow();
@@ -170,6 +183,7 @@ bool MainWindow::event(QEvent* event) {
         values_->windowActivated();
         showValues();
         tellUndone();
+        tellReleased();
         // The period starts afresh, also when the timer already runs.
         timer_.start();
     } else if (values_ && event->type() == QEvent::WindowDeactivate) {
@@ -280,17 +294,85 @@ void MainWindow::editTextChanged() {
     }
     showValues();
     tellUndone();
+    tellReleased();
+}
+
+void MainWindow::holdChanged(QTreeWidgetItem* item, int column) {
+    if (column != HoldColumn || showingHold_) return;
+    const int index = table_->indexOfTopLevelItem(item);
+    if (index < 0) return;
+    const auto row = static_cast<std::size_t>(index);
+    const bool wanted = item->checkState(HoldColumn) == Qt::Checked;
+    if (wanted == values_->isHeld(row)) return;
+    if (wanted) {
+        const std::string refusal = values_->holdRow(row);
+        if (!refusal.empty()) {
+            showHoldState(index, QString::fromStdString(refusal));
+            tell(item->text(DescriptionColumn) + QStringLiteral(" cannot be held: ") + QString::fromStdString(refusal));
+            return;
+        }
+    } else {
+        values_->releaseRow(row);
+    }
+    showHoldState(index);
+    showValues();
+    followTimerState();
+}
+
+void MainWindow::showHoldState(int index, const QString& why) {
+    QTreeWidgetItem* item = table_->topLevelItem(index);
+    if (item == nullptr) return;
+    const bool held = values_->isHeld(static_cast<std::size_t>(index));
+    showingHold_ = true;
+    item->setCheckState(HoldColumn, held ? Qt::Checked : Qt::Unchecked);
+    // Held rows are drawn in the table's highlight colour.
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (held) {
+            item->setForeground(c, table_->palette().color(QPalette::Active, QPalette::Highlight));
+        } else {
+            item->setData(c, Qt::ForegroundRole, QVariant());
+        }
+    }
+    const QString description = item->text(DescriptionColumn);
+    item->setData(HoldColumn, Qt::AccessibleTextRole, QStringLiteral("Hold ") + description);
+    const QString state = held ? QStringLiteral("Held: kept at its value while the game runs")
+                               : why.isEmpty() ? QStringLiteral("Not held; check to keep it at its value")
+                                               : QStringLiteral("Not held: ") + why;
+    item->setData(HoldColumn, Qt::AccessibleDescriptionRole, state);
+    item->setToolTip(HoldColumn, state);
+    showingHold_ = false;
+}
+
+void MainWindow::tellReleased() {
+    const std::vector<HoldRelease> released = values_->takeReleased();
+    if (released.empty()) return;
+    // One line per reason, naming the rows it let go.
+    std::vector<std::pair<std::string, QStringList>> byReason;
+    for (const HoldRelease& r : released) {
+        const int index = static_cast<int>(r.row);
+        showHoldState(index, QString::fromStdString(r.reason));
+        auto it = std::find_if(byReason.begin(), byReason.end(), [&](const auto& e) { return e.first == r.reason; });
+        if (it == byReason.end()) it = byReason.insert(byReason.end(), {r.reason, {}});
+        if (QTreeWidgetItem* item = table_->topLevelItem(index)) it->second << item->text(DescriptionColumn);
+    }
+    QStringList lines;
+    for (const auto& [reason, rows] : byReason) {
+        lines << rows.join(QStringLiteral(", ")) + QStringLiteral(": ") + QString::fromStdString(reason);
+    }
+    tell(QStringLiteral("No longer held:\n") + lines.join(QLatin1Char('\n')));
+}
+
+void MainWindow::tell(const QString& text) {
+    // Shown once the event that led to it is handled.
+    QTimer::singleShot(0, this, [this, text] {
+        QMessageBox box(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
+        runModal_(box);
+    });
 }
 
 void MainWindow::tellUndone() {
     const std::string undone = target_.takeUndone();
-    if (undone.empty()) return;
-    // Shown once the event that read or wrote the file is handled.
-    QTimer::singleShot(0, this, [this, undone] {
-        QMessageBox box(QMessageBox::Information, windowTitle(), QString::fromStdString(undone), QMessageBox::Ok,
-                        this);
-        runModal_(box);
-    });
+    if (!undone.empty()) tell(QString::fromStdString(undone));
 }
 
 void MainWindow::showValues() {
@@ -298,7 +380,7 @@ void MainWindow::showValues() {
     for (int i = 0; i < table_->topLevelItemCount() && i < static_cast<int>(rows.size()); ++i) {
         const QString value = QString::fromStdString(rows[static_cast<std::size_t>(i)].value);
         QTreeWidgetItem* item = table_->topLevelItem(i);
-        if (item->text(1) != value) item->setText(1, value);
+        if (item->text(ValueColumn) != value) item->setText(ValueColumn, value);
     }
 }
 

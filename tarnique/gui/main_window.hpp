@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMessageBox;
+class QTreeWidgetItem;
 
 namespace tarnique {
 
@@ -102,6 +103,14 @@ private:
     // Shows, in an information box, that an interrupted change to the file
     // was undone by the last read or write.
     void tellUndone();
+    // The Hold check box of a row was changed by a click or Space.
+    void holdChanged(QTreeWidgetItem* item, int column);
+    // Shows whether the row is held: its check box, its colour, and what its
+    // check box says to a screen reader; `why` the last reason it is not.
+    void showHoldState(int index, const QString& why = {});
+    // Unchecks the rows the last refresh let go and says why, in one box.
+    void tellReleased();
+    void tell(const QString& text);
     void followTimerState();
 
     ConfigBlock block_;
@@ -112,6 +121,7 @@ private:
     QTimer timer_;
     QPixmap bannerPicture_;
     bool closesAtOnce_ = false;
+    bool showingHold_ = false;
 
     QLabel* banner_ = nullptr;
     ValueTableView* table_ = nullptr;

@@ -1,6 +1,7 @@
 #include "value_table_view.hpp"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
 
@@ -49,6 +50,16 @@ void ValueTableView::mousePressEvent(QMouseEvent* event) {
 void ValueTableView::mouseReleaseEvent(QMouseEvent* event) {
     QTreeWidget::mouseReleaseEvent(event);
     emit clickEnded();
+}
+
+void ValueTableView::keyPressEvent(QKeyEvent* event) {
+    QTreeWidgetItem* item = currentItem();
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && item != nullptr &&
+        (item->flags() & Qt::ItemIsUserCheckable) != 0) {
+        item->setCheckState(HoldColumn, item->checkState(HoldColumn) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 }  // namespace tarnique

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <thread>
 
+#include <signal.h>
+
+#include "background_command.hpp"
 #include "child_process.hpp"
 #include "common/transaction.hpp"
 #include "core/config_block.hpp"
@@ -284,6 +287,135 @@ TEST(TarniqueCli, ReadSetAndPatchALiveProcess) {
     child.stop();
     r = runCommand(TARNIQUE_CLI, {"--block", block, "--pid", std::to_string(ended), "patch"});
     EXPECT_EQ(r.exitCode, 1);
+}
+
+// The bytes of a process's memory now, read apart from the code under test.
+Bytes memoryOf(std::uint32_t pid, std::uint64_t address, std::size_t count) {
+    Bytes bytes(count);
+    std::ifstream mem("/proc/" + std::to_string(pid) + "/mem", std::ios::binary);
+    mem.seekg(static_cast<std::streamoff>(address));
+    mem.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+    return bytes;
+}
+
+// Whether the memory comes to hold `bytes` within five seconds.
+bool comesToHold(std::uint32_t pid, std::uint64_t address, const Bytes& bytes) {
+    for (int k = 0; k < 1000; ++k) {
+        if (memoryOf(pid, address, bytes.size()) == bytes) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// Held rows are written back each time the game changes them, and only
+// then; SIGINT and SIGTERM end the hold with the count of writes, exit 0.
+TEST(TarniqueCliHold, KeepsRowsAtTheirValuesUntilInterrupted) {
+    for (const int stopSignal : {SIGINT, SIGTERM}) {
+        tarnique::testing::ScanChild child(1);
+        child.put(8, 77, 1);
+        TempDir dir;
+        const std::string block = packed(dir, "mode process\n"
+                                              "entry " + std::to_string(child.address()) + " 0-65535 Gold\n"
+                                              "entry " + std::to_string(child.address() + 8) + " 0-255 Lives\n");
+        // Row 0 at 4660, row 1 at the 77 it has.
+        tarnique::testing::BackgroundCommand hold(
+            TARNIQUE_CLI, {"--block", block, "--pid", std::to_string(child.pid()), "hold", "0", "04660", "1", "-",
+                           "--every", "20"});
+        ASSERT_TRUE(hold.waitForOutput("holding row 0 (Gold) at 4660, row 1 (Lives) at 77 in process " +
+                                       std::to_string(child.pid()) + " every 20 ms until Ctrl+C\n"))
+            << hold.err();
+        EXPECT_TRUE(comesToHold(child.pid(), child.address(), Bytes{0x34, 0x12}));
+        child.put(0, 5, 2);  // gold spent
+        EXPECT_TRUE(comesToHold(child.pid(), child.address(), Bytes{0x34, 0x12}));
+        child.put(8, 3, 1);  // a life lost
+        EXPECT_TRUE(comesToHold(child.pid(), child.address() + 8, Bytes{77}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // refreshes that need no write
+        hold.signal(stopSignal);
+        const auto r = hold.wait();
+        EXPECT_EQ(r.exitCode, 0) << stopSignal << r.err;
+        EXPECT_EQ(r.err, "");
+        const auto lines = testsupport::splitLines(r.out);
+        ASSERT_EQ(lines.size(), 2u) << r.out;
+        EXPECT_EQ(lines[1].rfind("the hold ended after ", 0), 0u) << lines[1];
+        EXPECT_NE(lines[1].find(" refreshes: 3 writes were needed"), std::string::npos) << lines[1];
+    }
+}
+
+// The game's end ends the hold (exit 1, with the reason and the count);
+// a value on a read-only page is let go at once, and nothing is written.
+TEST(TarniqueCliHold, TheGameEndingOrAValueThatCannotBeWrittenEndsTheHold) {
+    tarnique::testing::ChildProcess child;
+    TempDir dir;
+    const std::string block = packed(dir, "mode process\n"
+                                          "entry " + std::to_string(child.address()) + " 0-255 Lives\n"
+                                          "entry " + std::to_string(child.address() + 4096) + " 0-255 Constant\n");
+    const std::string pid = std::to_string(child.pid());
+    const Bytes constant = child.peek(child.address() + 4096, 1);
+    auto r = runCommand(TARNIQUE_CLI, {"--block", block, "--pid", pid, "hold", "1", "200"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("tarnique-cli: row 1 (Constant): the value at address 0x"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot be written (the game's memory there is read-only), so it is held no more\n"
+                         "tarnique-cli: no row is held any more; 0 writes were needed\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(child.peek(child.address() + 4096, 1), constant);
+
+    tarnique::testing::BackgroundCommand hold(TARNIQUE_CLI, {"--block", block, "--pid", pid, "hold", "0", "9", "--every", "20"});
+    ASSERT_TRUE(hold.waitForOutput("holding row 0 (Lives) at 9")) << hold.err();
+    EXPECT_TRUE(comesToHold(child.pid(), child.address(), Bytes{9}));
+    child.stop();
+    r = hold.wait();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "tarnique-cli: process " + pid +
+                         " has ended (or its ID now belongs to another program): nothing is held any more; 1 write "
+                         "was needed\n");
+}
+
+TEST(TarniqueCliHold, RefusalsSayWhyAndHoldNothing) {
+    tarnique::testing::ChildProcess child;
+    TempDir dir;
+    const std::string pid = std::to_string(child.pid());
+    const std::string fileBlock = packed(dir, kFileDefinition);
+    const std::string target = (dir / "save.bin").string();
+    writeFile(target, Bytes{1, 2, 3, 4, 5, 6, 7, 8});
+    const auto r0 = runCommand(TARNIQUE_CLI, {"--block", fileBlock, "--file", target, "hold", "0", "5"});
+    EXPECT_EQ(r0.exitCode, 2);
+    EXPECT_NE(r0.err.find("hold: a value is held only in a running game: a file does not change by itself"),
+              std::string::npos)
+        << r0.err;
+
+    const std::string block = packed(dir, "mode process\nentry " + std::to_string(child.address()) + " 0-65535 Gold\n");
+    const Bytes before = child.peek(child.address(), 2);
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string errorPart;
+    };
+    const std::vector<Case> cases = {
+        {{"hold"}, 2, "hold needs a ROW"},
+        {{"hold", "1"}, 2, "row '1' does not exist; the rows are 0 to 0"},
+        {{"hold", "0", "70000"}, 2, "row 0 (Gold, 0-65535): 70000 is above the largest number of the type 0-65535; "
+                                    "nothing was written or held"},
+        {{"hold", "0", "-5"}, 2, "'-5' is not a number"},
+        {{"hold", "0", "5", "0"}, 2, "row 0 is named twice"},
+        {{"hold", "0", "--every", "0"}, 2, "--every needs a number of milliseconds from 1 to 86400000"},
+        {{"hold", "0", "--every"}, 2, "--every needs a number of milliseconds"},
+        {{"hold", "0", "--often"}, 2, "unknown option '--often'"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--block", block, "--pid", pid};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = runCommand(TARNIQUE_CLI, args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.errorPart;
+        EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(child.peek(child.address(), 2), before);
+    child.stop();
+    const auto r = runCommand(TARNIQUE_CLI, {"--block", block, "--pid", pid, "hold", "0"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("no process " + pid + " is running"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("; nothing was held\n"), std::string::npos) << r.err;
 }
 
 TEST(TarniqueCli, TemplateBlockRefusesEveryCommandButTheProcessList) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +16,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -133,17 +136,25 @@ TEST(TarniqueWindow, LaysOutTheTableFromTheBlock) {
     EXPECT_EQ(window.editZone()->maxLength(), 11);
 
     ValueTableView* table = window.table();
-    EXPECT_EQ(table->headerItem()->text(0), "Description");
-    EXPECT_EQ(table->headerItem()->text(1), "Value");
-    EXPECT_EQ(table->headerItem()->text(2), "Range");
-    EXPECT_EQ(table->header()->sectionSize(0), 167);
-    EXPECT_EQ(table->header()->sectionSize(1), 85);
-    EXPECT_EQ(table->header()->sectionSize(2), 85);
+    // A narrow Hold column first; the four columns fill the width the three
+    // of the original table did.
+    EXPECT_EQ(table->headerItem()->text(HoldColumn), "Hold");
+    EXPECT_EQ(table->headerItem()->text(DescriptionColumn), "Description");
+    EXPECT_EQ(table->headerItem()->text(ValueColumn), "Value");
+    EXPECT_EQ(table->headerItem()->text(RangeColumn), "Range");
+    EXPECT_EQ(table->header()->sectionSize(HoldColumn), 30);
+    EXPECT_EQ(table->header()->sectionSize(DescriptionColumn), 137);
+    // The heading fits its narrow column whole.
+    const int margin = table->header()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, table->header());
+    EXPECT_LE(table->header()->fontMetrics().horizontalAdvance("Hold") + 2 * margin, 30);
+    EXPECT_EQ(table->header()->sectionSize(ValueColumn), 85);
+    EXPECT_EQ(table->header()->sectionSize(RangeColumn), 85);
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
     activate(window);
     EXPECT_EQ(table->selectedRow(), -1);
-    EXPECT_EQ(column(table, 0), QStringList({"Lives", "Gold", "Speed"}));
-    EXPECT_EQ(column(table, 1), QStringList({"", "", ""}));
-    EXPECT_EQ(column(table, 2), QStringList({"0-127", "0-65535", "0-2147438647"}));
+    EXPECT_EQ(column(table, DescriptionColumn), QStringList({"Lives", "Gold", "Speed"}));
+    EXPECT_EQ(column(table, ValueColumn), QStringList({"", "", ""}));
+    EXPECT_EQ(column(table, RangeColumn), QStringList({"0-127", "0-65535", "0-2147438647"}));
     EXPECT_EQ(table->palette().color(QPalette::Base), QColor(0, 0, 0));
     EXPECT_EQ(table->palette().color(QPalette::Text), QColor(0, 0, 255));
 
@@ -219,7 +230,7 @@ TEST(TarniqueWindow, ChosenFileIsReadOnActivationAndTypingWritesIt) {
     EXPECT_EQ(window.target().choice().chosenFilePath, path.string());
 
     activate(window);
-    EXPECT_EQ(column(window.table(), 1), QStringList({"100", "10000", "2"}));
+    EXPECT_EQ(column(window.table(), ValueColumn), QStringList({"100", "10000", "2"}));
     EXPECT_TRUE(window.refreshTimer().isActive());
     EXPECT_EQ(window.refreshTimer().interval(), 700);
 
@@ -236,7 +247,7 @@ TEST(TarniqueWindow, ChosenFileIsReadOnActivationAndTypingWritesIt) {
     // 70000 and 70009 exceed 65535 and are cut back to 7000.
     EXPECT_EQ(edit->text(), "7000");
     EXPECT_EQ(edit->cursorPosition(), 4);
-    EXPECT_EQ(table->topLevelItem(1)->text(1), "7000");
+    EXPECT_EQ(table->topLevelItem(1)->text(ValueColumn), "7000");
     const auto bytes = readFile(path);
     EXPECT_EQ(bytes[2] | bytes[3] << 8, 7000);
 }
@@ -267,7 +278,7 @@ TEST(TarniqueWindow, AnInterruptedChangeUndoneByARefreshIsSaidInAnInformationBox
     window.show();
     QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
     activate(window);
-    EXPECT_EQ(column(window.table(), 1).front(), "100");
+    EXPECT_EQ(column(window.table(), ValueColumn).front(), "100");
     QTest::qWait(0);
     EXPECT_EQ(modal.shown, QStringList({"QMessageBox"}));
     EXPECT_EQ(texts, QStringList({"Test editor|An interrupted change to save.bin was undone: 1 block put back."}));
@@ -391,14 +402,14 @@ TEST(TarniqueWindow, TypingAValuePastTheEndOfTheFileLeavesTheFileAndTheCell) {
     window.show();
     QTest::mouseClick(window.button(IdOpen), Qt::LeftButton, {}, QPoint(20, 20));
     activate(window);
-    EXPECT_EQ(column(window.table(), 1), QStringList({"100", "16", "0"}));
+    EXPECT_EQ(column(window.table(), ValueColumn), QStringList({"100", "16", "0"}));
 
     ValueTableView* table = window.table();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 1));
     window.editZone()->selectAll();
     QTest::keyClicks(window.editZone(), "7000");
     EXPECT_EQ(window.editZone()->text(), "7000");
-    EXPECT_EQ(table->topLevelItem(1)->text(1), "16");
+    EXPECT_EQ(table->topLevelItem(1)->text(ValueColumn), "16");
     EXPECT_EQ(readFile(path), (testsupport::Bytes{100, 0, 0x10}));
 }
 
@@ -428,7 +439,7 @@ TEST(TarniqueWindow, ProcessListChoosesByDoubleClickAndIsFreshEachTime) {
     EXPECT_EQ(listed, QStringList({"init", "GAME.EXE", "bash"}));
     EXPECT_EQ(window.target().choice().chosenProcessId, 42u);
     activate(window);
-    EXPECT_EQ(window.table()->topLevelItem(0)->text(1), "77");
+    EXPECT_EQ(window.table()->topLevelItem(0)->text(ValueColumn), "77");
 
     // Opened again: a fresh list; closing it keeps the earlier choice.
     services.rows = {{5, "other"}};
@@ -465,7 +476,7 @@ TEST(TarniqueWindow, EditsALiveProcessChosenFromTheList) {
 
     activate(window);
     ValueTableView* table = window.table();
-    EXPECT_EQ(table->topLevelItem(0)->text(1), "3");  // the child's first byte
+    EXPECT_EQ(table->topLevelItem(0)->text(ValueColumn), "3");  // the child's first byte
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 0));
     window.editZone()->selectAll();
     QTest::keyClicks(window.editZone(), "200");
@@ -474,7 +485,125 @@ TEST(TarniqueWindow, EditsALiveProcessChosenFromTheList) {
     EXPECT_EQ(child.peek(child.address(), 1), testsupport::Bytes{0x55});
     EXPECT_EQ(modal.shown, QStringList({"ProcessListWindow", "DoneWindow"}));
     // The next tick of the refresh timer shows the patched byte.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return table->topLevelItem(0)->text(1) == "85"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->topLevelItem(0)->text(ValueColumn) == "85"; }, 5000));
+}
+
+QPoint holdBoxOf(ValueTableView* table, int row) {
+    const QRect r = table->visualItemRect(table->topLevelItem(row));
+    return QPoint(table->header()->sectionPosition(HoldColumn) + table->header()->sectionSize(HoldColumn) / 2,
+                  r.center().y());
+}
+
+// The Hold check box, by a click or by Space on the row: a held row is drawn
+// in the highlight colour, kept at its value at every refresh, also while
+// the window is inactive and the block pauses the other rows, and held at a
+// value typed into it. The game's end lets every row go, said in one box.
+TEST(TarniqueWindow, HoldCheckBoxAndSpaceKeepValuesInTheGame) {
+    testing::ScanChild child(1);
+    child.put(0, 40, 1);
+    child.put(8, 60, 1);
+    auto services = systemProcessServices();
+    const std::string a = std::to_string(child.address());
+    MainWindow window(blockFrom("mode process\nrefresh pause\nentry " + a + " 0-255 Lives\nentry " +
+                                std::to_string(child.address() + 8) + " 0-255 Ammo\n"),
+                      *services);
+    ModalRecorder modal;
+    QStringList told;
+    modal.act = [&](QDialog& dialog) {
+        if (auto* box = dynamic_cast<QMessageBox*>(&dialog)) told << box->text();
+    };
+    modal.attach(window);
+    window.chooseProcess(child.pid());
+    window.show();
+    // The platform's own activation comes first, so that it cannot undo the
+    // deactivation below.
+    (void)QTest::qWaitForWindowActive(&window, 1000);
+    activate(window);
+    ValueTableView* table = window.table();
+    QTreeWidgetItem* lives = table->topLevelItem(0);
+    QTreeWidgetItem* ammo = table->topLevelItem(1);
+    EXPECT_EQ(lives->checkState(HoldColumn), Qt::Unchecked);
+    EXPECT_EQ(lives->data(HoldColumn, Qt::AccessibleTextRole).toString(), "Hold Lives");
+
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, holdBoxOf(table, 0));
+    ASSERT_EQ(lives->checkState(HoldColumn), Qt::Checked);
+    EXPECT_EQ(lives->foreground(DescriptionColumn).color(), table->palette().color(QPalette::Active, QPalette::Highlight));
+    EXPECT_EQ(ammo->foreground(DescriptionColumn).style(), Qt::NoBrush);
+    EXPECT_TRUE(lives->data(HoldColumn, Qt::AccessibleDescriptionRole).toString().startsWith("Held"));
+    // What a screen reader finds: a checked cell named after its row, under
+    // the column heading "Hold".
+    QAccessibleTableInterface* cells = QAccessible::queryAccessibleInterface(table)->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->columnDescription(HoldColumn), "Hold");
+    for (const auto& [row, name, checked] : {std::tuple{0, "Hold Lives", true}, std::tuple{1, "Hold Ammo", false}}) {
+        QAccessibleInterface* cell = cells->cellAt(row, HoldColumn);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(QAccessible::Name), name);
+        EXPECT_EQ(cell->role(), QAccessible::TreeItem);
+        EXPECT_TRUE(cell->state().checkable) << name;
+        EXPECT_EQ(bool(cell->state().checked), checked) << name;
+    }
+
+    // The child's byte, read apart from the window.
+    const auto lifeByte = [&] {
+        const Entry lifeEntry{0, "", static_cast<std::uint32_t>(child.address()), 2};
+        return ProcessTarget(*services).readValues(child.pid(), {lifeEntry}).value_or(ValueTexts{""})[0];
+    };
+    // Behind another program, the paused block still keeps the held row.
+    deactivate(window);
+    EXPECT_TRUE(window.refreshTimer().isActive());
+    child.put(0, 1, 1);
+    child.put(8, 61, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lifeByte() == "40"; }, 5000));
+    QTest::qWait(800);
+    EXPECT_EQ(ammo->text(ValueColumn), "60");  // paused until the window is active again
+    activate(window);
+    EXPECT_EQ(ammo->text(ValueColumn), "61");
+
+    // Space toggles the current row's check box, whatever its cell.
+    table->setCurrentItem(ammo, ValueColumn);
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_EQ(ammo->checkState(HoldColumn), Qt::Checked);
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_EQ(ammo->checkState(HoldColumn), Qt::Unchecked);
+    EXPECT_EQ(ammo->foreground(DescriptionColumn).style(), Qt::NoBrush);
+
+    // A value typed into the held row is the one held from then on.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 0));
+    window.editZone()->selectAll();
+    QTest::keyClicks(window.editZone(), "99");
+    child.put(0, 5, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lifeByte() == "99"; }, 5000));
+    EXPECT_TRUE(told.isEmpty()) << told.join("|").toStdString();
+
+    child.stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lives->checkState(HoldColumn) == Qt::Unchecked; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 2000));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("No longer held:\nLives: process ")) << told[0].toStdString();
+    EXPECT_TRUE(lives->toolTip(HoldColumn).contains("has ended"));
+}
+
+// A file does not change by itself: checking a row says so and leaves it
+// unchecked.
+TEST(TarniqueWindow, AFileTargetSaysWhyItHoldsNothing) {
+    RecordingServices services;
+    MainWindow window(blockFrom(kFileBlock), services);
+    ModalRecorder modal;
+    QString told;
+    modal.act = [&](QDialog& dialog) {
+        if (auto* box = dynamic_cast<QMessageBox*>(&dialog)) told = box->text();
+    };
+    modal.attach(window);
+    window.show();
+    activate(window);
+    ValueTableView* table = window.table();
+    table->setCurrentItem(table->topLevelItem(1));
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 2000));
+    EXPECT_TRUE(told.startsWith("Gold cannot be held: a value is held only in a running game")) << told.toStdString();
+    EXPECT_EQ(table->topLevelItem(1)->checkState(HoldColumn), Qt::Unchecked);
+    EXPECT_TRUE(table->topLevelItem(1)->toolTip(HoldColumn).contains("a file does not change by itself"));
 }
 
 TEST(TarniqueWindow, AboutFromTheBannerMenuAndF1) {

@@ -49,29 +49,37 @@ inline HANDLE inheritedFile(const std::filesystem::path& path, bool forWriting) 
                          FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Runs `program` with `args`, standard input from the null device; stopped
-// after kCommandSeconds (exit code kTimedOut). The program's text output
-// ends its lines with CR LF, as Windows text does; they are given back as
-// line feeds alone.
-inline CommandResult runCommand(const std::string& program, const std::vector<std::string>& args) {
-    TempDir dir;
+// Starts `program` with `args`, standard input from the null device, its
+// standard output and error into the files "out" and "err" of `folder`;
+// false when it cannot be started.
+inline bool startProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& folder, DWORD creationFlags, PROCESS_INFORMATION& process) {
     std::wstring line = windowsQuote(std::filesystem::path(program).wstring());
     for (const auto& a : args) line += L" " + windowsQuote(std::filesystem::path(a).wstring());
     const HANDLE in = inheritedFile(L"NUL", false);
-    const HANDLE out = inheritedFile(dir / "out", true);
-    const HANDLE err = inheritedFile(dir / "err", true);
+    const HANDLE out = inheritedFile(folder / "out", true);
+    const HANDLE err = inheritedFile(folder / "err", true);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = in;
     startup.hStdOutput = out;
     startup.hStdError = err;
+    const bool started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, creationFlags, nullptr,
+                                          nullptr, &startup, &process);
+    for (HANDLE h : {in, out, err}) ::CloseHandle(h);
+    return started;
+}
+
+// Runs `program` with `args`, standard input from the null device; stopped
+// after kCommandSeconds (exit code kTimedOut). The program's text output
+// ends its lines with CR LF, as Windows text does; they are given back as
+// line feeds alone.
+inline CommandResult runCommand(const std::string& program, const std::vector<std::string>& args) {
+    TempDir dir;
     PROCESS_INFORMATION process{};
     CommandResult r;
-    const bool started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                          &startup, &process);
-    for (HANDLE h : {in, out, err}) ::CloseHandle(h);
-    if (!started) {
+    if (!startProgram(program, args, dir.path(), 0, process)) {
         r.err = "cannot start " + program + " (Windows error " + std::to_string(::GetLastError()) + ")";
         return r;
     }

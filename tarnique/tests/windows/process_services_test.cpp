@@ -253,6 +253,87 @@ TEST_F(TarniqueWindowsProcess, CommandLineReadsAndWritesTheProcess) {
     }
 }
 
+// tarnique-cli hold on the holder, started in the background with its
+// output in files: it keeps the value written back, a value on the read-only
+// page is let go with the reason, and the holder's end ends the hold with
+// exit code 1. In a new process group, Ctrl+Break stops a hold with its
+// report and exit code 0.
+class BackgroundCli {
+public:
+    explicit BackgroundCli(const std::vector<std::string>& args)
+        : started_(testsupport::startProgram(TARNIQUE_CLI, args, dir_.path(), CREATE_NEW_PROCESS_GROUP, process_)) {}
+    ~BackgroundCli() {
+        if (!started_) return;
+        if (::WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) ::TerminateProcess(process_.hProcess, 99);
+        ::CloseHandle(process_.hThread);
+        ::CloseHandle(process_.hProcess);
+    }
+    BackgroundCli(const BackgroundCli&) = delete;
+    BackgroundCli& operator=(const BackgroundCli&) = delete;
+
+    [[nodiscard]] std::string out() const { return testsupport::withLineFeeds(testsupport::slurp(dir_ / "out")); }
+    [[nodiscard]] std::string err() const { return testsupport::withLineFeeds(testsupport::slurp(dir_ / "err")); }
+    bool waitForOutput(const std::string& text) const {
+        for (int k = 0; k < 2000 && out().find(text) == std::string::npos; ++k) ::Sleep(10);
+        return out().find(text) != std::string::npos;
+    }
+    void breakIn() const { ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process_.dwProcessId); }
+    // The exit code, or -1 when it did not end within `ms` milliseconds.
+    int wait(DWORD ms = 20000) const {
+        if (!started_ || ::WaitForSingleObject(process_.hProcess, ms) != WAIT_OBJECT_0) return -1;
+        DWORD code = 0;
+        ::GetExitCodeProcess(process_.hProcess, &code);
+        return static_cast<int>(code);
+    }
+
+private:
+    TempDir dir_;
+    PROCESS_INFORMATION process_{};
+    bool started_ = false;
+};
+
+TEST_F(TarniqueWindowsProcess, CommandLineHoldsAValueUntilTheProcessEnds) {
+    TempDir dir;
+    const std::uint32_t a = holder.address();
+    const std::string block = blockFile(dir, "mode process\n"
+                                             "entry " + std::to_string(a) + " 0-65535 Gold\n"
+                                             "entry " + std::to_string(a + 4096) + " 0-255 Constant\n");
+    const std::string pid = std::to_string(holder.pid());
+
+    // The read-only page: let go at the first refresh, nothing written.
+    auto r = runCommand(TARNIQUE_CLI, {"--block", block, "--pid", pid, "hold", "1", "7"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+    EXPECT_EQ(holder.peek(a + 4096, 1), Bytes{3});
+
+    BackgroundCli hold({"--block", block, "--pid", pid, "hold", "0", "4660", "--every", "20"});
+    ASSERT_TRUE(hold.waitForOutput("holding row 0 (Gold) at 4660")) << hold.err();
+    ProcessTarget target(*services);
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < 500 && holder.peek(a, 2) != Bytes{0x34, 0x12}; ++k) ::Sleep(10);
+        EXPECT_EQ(holder.peek(a, 2), (Bytes{0x34, 0x12})) << round;
+        ASSERT_TRUE(target.writeValue(holder.pid(), a, Bytes{1, 0}).complete);
+    }
+    for (int k = 0; k < 500 && holder.peek(a, 2) != Bytes{0x34, 0x12}; ++k) ::Sleep(10);
+    EXPECT_EQ(holder.peek(a, 2), (Bytes{0x34, 0x12}));
+    holder.stop();
+    EXPECT_EQ(hold.wait(), 1);
+    EXPECT_NE(hold.err().find("process " + pid + " has ended"), std::string::npos) << hold.err();
+    EXPECT_NE(hold.err().find("4 writes were needed"), std::string::npos) << hold.err();
+}
+
+TEST_F(TarniqueWindowsProcess, CommandLineHoldEndsWithItsReportOnCtrlBreak) {
+    TempDir dir;
+    const std::string block = blockFile(dir, "mode process\nentry " + std::to_string(holder.address()) + " 0-255 Lives\n");
+    BackgroundCli hold({"--block", block, "--pid", std::to_string(holder.pid()), "hold", "0", "9", "--every", "20"});
+    ASSERT_TRUE(hold.waitForOutput("holding row 0 (Lives) at 9")) << hold.err();
+    hold.breakIn();
+    const int code = hold.wait(5000);
+    if (code == -1) GTEST_SKIP() << "this console delivers no Ctrl+Break to a process group";
+    EXPECT_EQ(code, 0) << hold.err();
+    EXPECT_NE(hold.out().find("1 write was needed"), std::string::npos) << hold.out();
+}
+
 // A missing file, a file too short for the write and a read-only file: exit
 // code 1, the reason, and no file made or changed.
 TEST(TarniqueWindowsCli, FilesThatCannotBeWrittenAreRefusedAndLeftAsTheyWere) {
