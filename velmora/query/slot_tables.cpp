@@ -1,4 +1,4 @@
-#include "cli/slot_tables.hpp"
+#include "query/slot_tables.hpp"
 
 #include <sqlite3.h>
 
@@ -15,13 +15,12 @@
 #include <functional>
 #include <vector>
 
-#include "cli/cli.hpp"
-#include "cli/output_tree.hpp"
-#include "cli/record_columns.hpp"
+#include "model/output_tree.hpp"
+#include "model/record_columns.hpp"
 #include "model/team_model.hpp"
 #include "records/text_encoding.hpp"
 
-namespace velmora::cli {
+namespace velmora::query {
 
 namespace {
 
@@ -80,7 +79,7 @@ private:
     void load(std::int64_t row) {
         if (row == loaded_) return;
         if (!s_.Files.scanPlayer(s_.PlayerIndex[static_cast<std::size_t>(row)], record_))
-            throw CommandFailure("cannot read player " + std::to_string(row + 1));
+            throw QueryFailure("cannot read player " + std::to_string(row + 1));
         normalisePlayer(record_, s_.gameDay());
         loaded_ = row;
         row_ = PlayerRow{&record_, static_cast<std::int32_t>(row + 1), s_.gameDay(), &teams_};
@@ -116,7 +115,7 @@ constexpr std::pair<std::string_view, TeamList> kTeamLists[] = {
 TTeamRecord readShownTeam(Session& s, std::int64_t row) {
     TTeamRecord team;
     if (!s.Files.scanTeam(s.TeamIndex[static_cast<std::size_t>(row)], team))
-        throw CommandFailure("cannot read team " + std::to_string(row + 1));
+        throw QueryFailure("cannot read team " + std::to_string(row + 1));
     normaliseTeam(team);
     return team;
 }
@@ -217,7 +216,7 @@ MadeTable::Rows transferRows(Session& s) {
                                             if (code == ProgressCode::TransferRead)
                                                 entries.push_back(*std::get<const TTransferEntry*>(payload));
                                         });
-        if (!read) throw CommandFailure("cannot read the transfer file " + s.slotFile(kTransferFilePrefix).string());
+        if (!read) throw QueryFailure("cannot read the transfer file " + s.slotFile(kTransferFilePrefix).string());
     }
     MadeTable::Rows rows;
     for (std::size_t t = 0; t < entries.size(); ++t) {
@@ -805,7 +804,7 @@ SlotDatabase::SlotDatabase(Session& session) : tables_(std::make_unique<Tables>(
     if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
-        throw CommandFailure("cannot open the query engine: " + message);
+        throw QueryFailure("cannot open the query engine: " + message);
     }
     // Connecting a table notes it in the schema, which the authorizer would
     // refuse: each is connected once (a statement prepared, never run)
@@ -818,7 +817,7 @@ SlotDatabase::SlotDatabase(Session& session) : tables_(std::make_unique<Tables>(
             const std::string message = sqlite3_errmsg(db_);
             sqlite3_finalize(probe);
             sqlite3_close(db_);
-            throw CommandFailure("cannot make the table " + source->Name + ": " + message);
+            throw QueryFailure("cannot make the table " + source->Name + ": " + message);
         }
         sqlite3_finalize(probe);
     }
@@ -844,23 +843,23 @@ void SlotDatabase::run(const std::string& sql, QueryFormat format, std::ostream&
         if (!limit || !limit->reached()) return;
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g", timeLimit->count());
-        throw CommandFailure(std::string("query: stopped after ") + seconds +
+        throw QueryFailure(std::string("query: stopped after ") + seconds +
                              " seconds (--timeout); the statement had not finished");
     };
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK) {
         failIfStopped();
-        throw CommandFailure(std::string("query: ") + sqlite3_errmsg(db_));
+        throw QueryFailure(std::string("query: ") + sqlite3_errmsg(db_));
     }
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(stmt, sqlite3_finalize);
-    if (stmt == nullptr) throw CommandFailure("query: no statement given");
+    if (stmt == nullptr) throw QueryFailure("query: no statement given");
     for (const char* rest = tail; rest != nullptr && *rest != '\0'; ++rest)
         if (!std::isspace(static_cast<unsigned char>(*rest)) && *rest != ';')
-            throw CommandFailure("query: only one statement is run at a time");
-    if (!sqlite3_stmt_readonly(stmt)) throw CommandFailure("query: the statement would write; queries only read");
+            throw QueryFailure("query: only one statement is run at a time");
+    if (!sqlite3_stmt_readonly(stmt)) throw QueryFailure("query: the statement would write; queries only read");
     if (const std::string kind = statementKind(sql); kind != "SELECT" && kind != "WITH" && kind != "VALUES")
-        throw CommandFailure("query: " + (kind.empty() ? std::string("the statement") : kind) +
+        throw QueryFailure("query: " + (kind.empty() ? std::string("the statement") : kind) +
                              " is not a read; queries only read (SELECT, WITH or VALUES)");
 
     const int columns = sqlite3_column_count(stmt);
@@ -872,7 +871,7 @@ void SlotDatabase::run(const std::string& sql, QueryFormat format, std::ostream&
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) {
             failIfStopped();
-            throw CommandFailure(std::string("query: ") + sqlite3_errmsg(db_));
+            throw QueryFailure(std::string("query: ") + sqlite3_errmsg(db_));
         }
         for (int i = 0; i < columns; ++i) printColumn(printer, stmt, i);
         printer.endRow();
@@ -896,7 +895,7 @@ void SlotDatabase::exportTable(const std::string& table, QueryFormat format, std
         printer.finish();
         return;
     }
-    throw CommandFailure("there is no table " + table);
+    throw QueryFailure("there is no table " + table);
 }
 
-}  // namespace velmora::cli
+}  // namespace velmora::query

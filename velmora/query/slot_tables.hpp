@@ -23,13 +23,21 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "model/session.hpp"
 
 struct sqlite3;
 
-namespace velmora::cli {
+namespace velmora::query {
+
+// A statement that cannot be prepared or run, or a slot file that cannot
+// be read for it; the message says which.
+class QueryFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 enum class QueryFormat { Table, Tsv, Csv, Json };
 
@@ -40,7 +48,7 @@ public:
     SlotDatabase(const SlotDatabase&) = delete;
     SlotDatabase& operator=(const SlotDatabase&) = delete;
 
-    // Runs one statement and prints its rows; throws CommandFailure with
+    // Runs one statement and prints its rows; throws QueryFailure with
     // SQLite's message when it cannot be prepared or run, or when it is
     // not a single read-only statement; and, stopping it, when it runs
     // longer than `timeLimit` (rows printed before then stay printed).
@@ -57,4 +65,4 @@ private:
     std::unique_ptr<Tables> tables_;
 };
 
-}  // namespace velmora::cli
+}  // namespace velmora::query
