@@ -17,6 +17,7 @@
 
 #include "model/output_tree.hpp"
 #include "model/record_columns.hpp"
+#include "model/scouting.hpp"
 #include "model/team_model.hpp"
 #include "records/text_encoding.hpp"
 
@@ -879,6 +880,81 @@ void SlotDatabase::run(const std::string& sql, QueryFormat format, std::ostream&
     printer.finish();
 }
 
+namespace {
+
+// Whether a WHERE text closes a bracket it did not open, outside its
+// strings, quoted names and comments: such a text would end the WHERE and
+// go on as more of the statement.
+bool closesOuterBracket(std::string_view where) {
+    int depth = 0;
+    for (std::size_t i = 0; i < where.size(); ++i) {
+        const char c = where[i];
+        const auto skipTo = [&](std::string_view end) {
+            const std::size_t found = where.find(end, i + 1);
+            i = found == std::string_view::npos ? where.size() : found + end.size() - 1;
+        };
+        if (c == '\'' || c == '"' || c == '`') {
+            skipTo(std::string_view(&c, 1));  // a doubled quote reads as two strings: the same depth
+        } else if (c == '[') {
+            skipTo("]");
+        } else if (where.substr(i, 2) == "--") {
+            skipTo("\n");
+        } else if (where.substr(i, 2) == "/*") {
+            ++i;
+            skipTo("*/");
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth < 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> SlotDatabase::selectPlayers(std::string_view where) {
+    std::vector<std::int32_t> numbers;
+    const bool blank = std::all_of(where.begin(), where.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    if (blank) {
+        const auto count = static_cast<std::int32_t>(tables_->Sources.front()->rowCount());
+        numbers.resize(static_cast<std::size_t>(count));
+        for (std::int32_t n = 0; n < count; ++n) numbers[static_cast<std::size_t>(n)] = n + 1;
+        return numbers;
+    }
+    if (closesOuterBracket(where)) throw QueryFailure("near \")\": syntax error");
+    // The line break ends a comment at the end of the text before the
+    // bracket closes.
+    const std::string sql = "SELECT Number FROM players WHERE (" + std::string(where) + "\n)";
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK)
+        throw QueryFailure(sqlite3_errmsg(db_));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(stmt, sqlite3_finalize);
+    if (stmt == nullptr || (tail != nullptr && *tail != '\0'))
+        throw QueryFailure("only one expression is taken");
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw QueryFailure(sqlite3_errmsg(db_));
+        numbers.push_back(static_cast<std::int32_t>(sqlite3_column_int64(stmt, 0)));
+    }
+    // A scan reads the records in order; the numbers come out ascending.
+    if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+PlayerSelection selectPlayers(Session& session, std::string_view where) {
+    PlayerSelection selection;
+    try {
+        SlotDatabase db(session);
+        selection.Numbers = db.selectPlayers(where);
+    } catch (const QueryFailure& e) {
+        selection.Error = e.what();
+    }
+    return selection;
+}
+
 void SlotDatabase::exportTable(const std::string& table, QueryFormat format, std::ostream& out) {
     for (const auto& source : tables_->Sources) {
         if (source->Name != table) continue;
@@ -896,6 +972,21 @@ void SlotDatabase::exportTable(const std::string& table, QueryFormat format, std
         return;
     }
     throw QueryFailure("there is no table " + table);
+}
+
+void writePlayerRows(Session& session, std::span<const std::int32_t> numbers, const std::vector<PlayerColumn>& columns,
+                     QueryFormat format, std::ostream& out) {
+    std::vector<std::string> names;
+    for (const auto& column : columns) names.push_back(sqlName(column.Path));
+    RowPrinter printer(format, std::move(names), out);
+    PlayerRowReader rows(session);
+    for (const std::int32_t number : numbers) {
+        const PlayerRow* row = rows.row(number);
+        if (row == nullptr) throw QueryFailure("cannot read player " + std::to_string(number));
+        for (const auto& column : columns) column.Put(*row, printer);
+        printer.endRow();
+    }
+    printer.finish();
 }
 
 }  // namespace velmora::query
