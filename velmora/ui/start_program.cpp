@@ -21,6 +21,11 @@
 #include "ui/instance_guard.hpp"
 #include "ui/player_page.hpp"
 #include "ui/recruit_page.hpp"
+#ifdef VELMORA_SCOUTING
+#include <QTableView>
+
+#include "ui/scouting_page.hpp"
+#endif
 #include "ui/search_page.hpp"
 #include "ui/team_page.hpp"
 #include "ui/velm_main.hpp"
@@ -34,7 +39,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velmora [--game DIR] [--slot N [--team T]]\n"
-    "               [--screenshot PATH [--page N] [--tab N] [--search TEXT] [--recruit L]]\n";
+    "               [--screenshot PATH [--page N] [--tab N] [--search TEXT] [--recruit L] [--scout FILTER]]\n";
 
 // An error that leaves an event handler is reported here and the event loop
 // goes on with the next event; the operation that raised it stays abandoned.
@@ -162,6 +167,34 @@ bool showStartTeam(TVelmMain& window, int team) {
     return true;
 }
 
+// The scouting page over every player, `filter` applied, the best first;
+// false when the window has no scouting page or the filter is refused.
+bool stageScouting(TVelmMain& window, const QString& filter) {
+#ifdef VELMORA_SCOUTING
+    TScoutingPage* page = window.scoutingPage();
+    if (page == nullptr) return false;
+    page->enter(window.currentPage());
+    ScoutingSettings state = page->state();
+    state.Filter = filter.toStdString();
+    state.SortColumn = "Ability";
+    state.Descending = true;
+    page->restore(state);
+    page->applyFilter();
+    page->tvScoutPlayers->selectRow(0);
+    window.showPage(8);
+    if (page->appliedFilter() != state.Filter) {
+        std::fprintf(stderr, "velmora: the scouting filter was refused\n");
+        return false;
+    }
+    return true;
+#else
+    (void)window;
+    (void)filter;
+    std::fprintf(stderr, "velmora: this build has no scouting page\n");
+    return false;
+#endif
+}
+
 // The search page with the player and team searches for `text` done.
 void stageSearch(TVelmMain& window, const QString& text) {
     TSearchPage& page = window.searchPage();
@@ -193,7 +226,8 @@ ParsedOptions parseProgramOptions(const QStringList& arguments) {
         const bool known = option == QLatin1String("--game") || option == QLatin1String("--slot") ||
                            option == QLatin1String("--screenshot") || option == QLatin1String("--page") ||
                            option == QLatin1String("--tab") || option == QLatin1String("--team") ||
-                           option == QLatin1String("--search") || option == QLatin1String("--recruit");
+                           option == QLatin1String("--search") || option == QLatin1String("--recruit") ||
+                           option == QLatin1String("--scout");
         if (!known) return {std::nullopt, QStringLiteral("unknown argument ") + option};
         if (i + 1 >= arguments.size()) return {std::nullopt, option + QStringLiteral(" needs a value")};
         const QString& value = arguments[++i];
@@ -212,19 +246,22 @@ ParsedOptions parseProgramOptions(const QStringList& arguments) {
             if (!options.Team) return {std::nullopt, QStringLiteral("--team takes a team number from 1")};
         } else if (option == QLatin1String("--search")) {
             options.Search = value;
+        } else if (option == QLatin1String("--scout")) {
+            options.Scout = value;
         } else if (option == QLatin1String("--recruit")) {
             options.Recruit = numberIn(value, 1, 16);
             if (!options.Recruit) return {std::nullopt, QStringLiteral("--recruit takes a short-list line from 1 to 16")};
         } else {
             options.Page = numberIn(value, 1, TVelmMain::kPageCount);
-            if (!options.Page) return {std::nullopt, QStringLiteral("--page takes a page from 1 to 7")};
+            if (!options.Page)
+                return {std::nullopt, QStringLiteral("--page takes a page from 1 to %1").arg(TVelmMain::kPageCount)};
         }
     }
     if (options.Page && !options.Screenshot) return {std::nullopt, QStringLiteral("--page goes with --screenshot")};
     if (options.Tab && !options.Screenshot) return {std::nullopt, QStringLiteral("--tab goes with --screenshot")};
     if (options.Team && !options.Slot) return {std::nullopt, QStringLiteral("--team goes with --slot")};
-    if ((options.Search || options.Recruit) && !(options.Screenshot && options.Slot))
-        return {std::nullopt, QStringLiteral("--search and --recruit go with --slot and --screenshot")};
+    if ((options.Search || options.Recruit || options.Scout) && !(options.Screenshot && options.Slot))
+        return {std::nullopt, QStringLiteral("--search, --recruit and --scout go with --slot and --screenshot")};
     return {options, QString()};
 }
 
@@ -299,6 +336,7 @@ int startProgram(int argc, char** argv) {
             window.playerPage().bnPlayerTeamClick();
         if (opened && options.Search) stageSearch(window, *options.Search);
         if (opened && options.Recruit) opened = stageRecruitment(window, *options.Recruit);
+        if (opened && options.Scout) opened = stageScouting(window, *options.Scout);
         if (options.Page) window.showPage(*options.Page);
         if (options.Tab) {
             // The tab of the editor page in front.
