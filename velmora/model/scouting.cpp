@@ -81,10 +81,15 @@ void sortPlayerNumbers(std::vector<std::int32_t>& numbers, const PlayerColumn& c
     const std::size_t count = numbers.size();
     std::vector<std::uint32_t> order(count);
     std::iota(order.begin(), order.end(), 0u);
+    // The records are read in file order, which the files' read window
+    // serves many times faster than the rows' order after another sort.
+    std::vector<std::uint32_t> reading = order;
+    if (!std::is_sorted(numbers.begin(), numbers.end()))
+        std::sort(reading.begin(), reading.end(), [&](std::uint32_t a, std::uint32_t b) { return numbers[a] < numbers[b]; });
     SortKeySink key;
     if (column.Type == ColumnType::Integer) {
         std::vector<std::int64_t> values(count);
-        for (std::size_t i = 0; i < count; ++i) {
+        for (const std::uint32_t i : reading) {
             key.Number = 0;
             if (const PlayerRow* row = rows.row(numbers[i])) column.Put(*row, key);
             values[i] = key.Number;
@@ -95,7 +100,7 @@ void sortPlayerNumbers(std::vector<std::int32_t>& numbers, const PlayerColumn& c
         });
     } else {
         std::vector<std::string> values(count);
-        for (std::size_t i = 0; i < count; ++i) {
+        for (const std::uint32_t i : reading) {
             key.Text.clear();
             if (const PlayerRow* row = rows.row(numbers[i])) column.Put(*row, key);
             values[i] = std::move(key.Text);

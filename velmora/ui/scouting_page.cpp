@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -55,6 +57,29 @@ public:
     void boolean(bool v) override { Text = v ? QStringLiteral("1") : QStringLiteral("0"); }
     void text(std::string_view utf8) override { Text = fromStd(utf8); }
     void list(std::span<const std::int64_t> v) override { Text = fromStd(joinedNumbers(v)); }
+};
+
+// The table's cells drawn as plain lines of text, cut with "..." where they
+// do not fit: the style's own item drawing lays every cell's text out
+// afresh, several times the cost of the whole row's values.
+class CellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                                    : QPalette::Inactive;
+        if (selected) painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect text = option.rect.adjusted(kCellMargin, 0, -kCellMargin, 0);
+        const auto alignment = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        painter->drawText(text, static_cast<int>(alignment),
+                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+    }
+
+private:
+    static constexpr int kCellMargin = 3;
 };
 
 QString sqlText(std::string_view text) {
@@ -227,6 +252,7 @@ TScoutingPage::TScoutingPage(Session& session, QWidget* page)
     tvScoutPlayers->setAccessibleName(QStringLiteral("Players"));
     model = new TScoutTableModel(session_, tvScoutPlayers);
     tvScoutPlayers->setModel(model);
+    tvScoutPlayers->setItemDelegate(new CellDelegate(tvScoutPlayers));
     tvScoutPlayers->setSelectionBehavior(QAbstractItemView::SelectRows);
     tvScoutPlayers->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tvScoutPlayers->setEditTriggers(QAbstractItemView::NoEditTriggers);
