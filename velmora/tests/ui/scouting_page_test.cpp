@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -361,6 +362,30 @@ TEST_F(ScoutingPageTest, FilterColumnsAndSortAreStoredForTheNextRun) {
     ASSERT_EQ(again.currentPage(), 8);
     EXPECT_EQ(again.scoutingPage()->model->rows(), before);
     window_ = nullptr;
+}
+
+TEST_F(ScoutingPageTest, EveryControlIsNamedForAScreenReader) {
+    scout();
+    QWidget* scouting = window_->findChild<QWidget*>(QStringLiteral("tsVelmPage8"));
+    ASSERT_NE(scouting, nullptr);
+    int controls = 0;
+    for (QWidget* control : scouting->findChildren<QWidget*>()) {
+        if (!(control->focusPolicy() & Qt::TabFocus) || !control->isVisibleTo(scouting)) continue;
+        if (control->objectName().isEmpty() || control->objectName().startsWith(QLatin1String("qt_"))) continue;
+        QAccessibleInterface* info = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(info, nullptr);
+        EXPECT_FALSE(info->text(QAccessible::Name).trimmed().isEmpty()) << control->objectName().toStdString();
+        ++controls;
+    }
+    EXPECT_GE(controls, 9);  // the filter, five quick filters, the table and the buttons
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(page().tvScoutPlayers);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    EXPECT_EQ(table->text(QAccessible::Name), QStringLiteral("Players"));
+    for (const char* name : {"bnPlayerScout", "bnTeamScout"}) {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(window_->findChild<QWidget*>(QLatin1String(name)));
+        EXPECT_EQ(button->role(), QAccessible::Button) << name;
+        EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Scout...")) << name;
+    }
 }
 
 }  // namespace
