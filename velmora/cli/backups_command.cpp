@@ -8,7 +8,7 @@
 // The slot need not open: a slot whose files were damaged is put back too.
 
 #include "cli/cli.hpp"
-#include "cli/output_tree.hpp"
+#include "model/output_tree.hpp"
 
 namespace velmora::cli {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "cli/cli.hpp"
-#include "cli/output_tree.hpp"
+#include "model/output_tree.hpp"
 #include "model/demo_folder.hpp"
 
 namespace velmora::cli {

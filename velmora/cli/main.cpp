@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "cli/cli.hpp"
-#include "cli/output_tree.hpp"
+#include "model/output_tree.hpp"
 #include "records/record_files.hpp"
 
 namespace {
 
 using namespace velmora::cli;
+using velmora::escapeControls;
 
 int usageError(const std::string& message) {
     std::cerr << "velmora-cli: " << escapeControls(message) << " (try velmora-cli --help)\n";

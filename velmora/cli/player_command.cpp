@@ -10,9 +10,9 @@
 // is written.
 
 #include "cli/cli.hpp"
-#include "cli/output_tree.hpp"
+#include "model/output_tree.hpp"
 #include "cli/record_changes.hpp"
-#include "cli/record_columns.hpp"
+#include "model/record_columns.hpp"
 #include "model/player_model.hpp"
 
 namespace velmora::cli {

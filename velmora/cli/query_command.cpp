@@ -27,14 +27,17 @@
 #include "cli/change_list.hpp"
 #include "cli/cli.hpp"
 #include "cli/json_reader.hpp"
-#include "cli/output_tree.hpp"
+#include "model/output_tree.hpp"
 #include "cli/record_changes.hpp"
-#include "cli/record_columns.hpp"
-#include "cli/slot_tables.hpp"
+#include "model/record_columns.hpp"
+#include "query/slot_tables.hpp"
 #include "common/data_file.hpp"
 #include "model/team_model.hpp"
 
 namespace velmora::cli {
+
+using query::QueryFormat;
+using query::SlotDatabase;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "cli/cli.hpp"
-#include "cli/record_columns.hpp"
+#include "model/record_columns.hpp"
 #include "model/player_model.hpp"
 #include "model/team_model.hpp"
 #include "records/positions.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "cli/cli.hpp"
-#include "cli/output_tree.hpp"
+#include "model/output_tree.hpp"
 #include "model/recruitment.hpp"
 #include "model/team_model.hpp"
 

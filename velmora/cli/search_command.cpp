@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "cli/cli.hpp"
-#include "cli/output_tree.hpp"
+#include "model/output_tree.hpp"
 #include "model/search.hpp"
 
 namespace velmora::cli {

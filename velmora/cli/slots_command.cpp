@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "cli/cli.hpp"
-#include "cli/output_tree.hpp"
+#include "model/output_tree.hpp"
 
 namespace velmora::cli {
 

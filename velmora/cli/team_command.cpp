@@ -8,9 +8,9 @@
 // (record_changes.hpp), saves its data block and prints what changed.
 
 #include "cli/cli.hpp"
-#include "cli/output_tree.hpp"
+#include "model/output_tree.hpp"
 #include "cli/record_changes.hpp"
-#include "cli/record_columns.hpp"
+#include "model/record_columns.hpp"
 
 namespace velmora::cli {
 

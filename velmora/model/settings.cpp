@@ -89,11 +89,11 @@ constexpr std::array<SetupOption, 8> kSetupOptions = {{
 constexpr int kFirstFlagWord = 2;
 constexpr std::size_t kRecentFoldersKept = 5;
 
-// The non-empty lines of a stored list, at most five.
-std::vector<std::string> splitLines(std::string_view text) {
+// The non-empty lines of a stored list, at most `most` (the recent folders: five).
+std::vector<std::string> splitLines(std::string_view text, std::size_t most = kRecentFoldersKept) {
     std::vector<std::string> lines;
     std::size_t start = 0;
-    while (start <= text.size() && lines.size() < kRecentFoldersKept) {
+    while (start <= text.size() && lines.size() < most) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         if (end > start) lines.emplace_back(text.substr(start, end - start));
         start = end + 1;
@@ -273,6 +273,37 @@ SettingsResult saveRunState(SettingsStore& store, TSettings& settings, const Run
     noteWrite(result, store.writeInteger(kMainKey, kDefaultPageValue, settings.DefaultPage), kDefaultPageValue);
     noteWrite(result, store.writeInteger(kMainKey, kDefaultGameValue, settings.DefaultGame), kDefaultGameValue);
     noteWrite(result, store.writeBinary(kMainKey, kLastPositionValue, settings.LastPosition), kLastPositionValue);
+    finish(store, result);
+    return result;
+}
+
+ScoutingSettings loadScoutingSettings(SettingsStore& store) {
+    ScoutingSettings scouting;
+    if (!store.openKey(kScoutingKey)) return scouting;
+    if (auto filter = store.readString(kScoutingKey, kScoutFilterValue)) scouting.Filter = *filter;
+    if (auto columns = store.readString(kScoutingKey, kScoutColumnsValue)) scouting.Columns = splitLines(*columns, std::string::npos);
+    if (auto sort = store.readString(kScoutingKey, kScoutSortColumnValue)) scouting.SortColumn = *sort;
+    if (auto order = store.readInteger(kScoutingKey, kScoutSortOrderValue)) scouting.Descending = *order == 1;
+    return scouting;
+}
+
+SettingsResult saveScoutingSettings(SettingsStore& store, const ScoutingSettings& scouting) {
+    SettingsResult result;
+    if (!store.openKey(kScoutingKey)) {
+        noteFailure(result, "cannot open the settings key \"" + std::string(kScoutingKey) + "\"");
+        return result;
+    }
+    std::string columns;
+    for (const std::string& column : scouting.Columns) {
+        if (column.empty() || column.find('\n') != std::string::npos) continue;
+        if (!columns.empty()) columns += '\n';
+        columns += column;
+    }
+    noteWrite(result, store.writeString(kScoutingKey, kScoutFilterValue, scouting.Filter), kScoutFilterValue);
+    noteWrite(result, store.writeString(kScoutingKey, kScoutColumnsValue, columns), kScoutColumnsValue);
+    noteWrite(result, store.writeString(kScoutingKey, kScoutSortColumnValue, scouting.SortColumn), kScoutSortColumnValue);
+    noteWrite(result, store.writeInteger(kScoutingKey, kScoutSortOrderValue, scouting.Descending ? 1 : 0),
+              kScoutSortOrderValue);
     finish(store, result);
     return result;
 }

@@ -270,6 +270,29 @@ struct SettingsResult {
 [[nodiscard]] SettingsResult saveRunState(SettingsStore& store, TSettings& settings, const RunPosition& position);
 
 // ---------------------------------------------------------------------------
+// The scouting page: its filter, columns and sort, in a key of their own.
+
+inline constexpr std::string_view kScoutingKey = "2.0:9798/Scouting";
+inline constexpr std::string_view kScoutFilterValue = "Filter";
+inline constexpr std::string_view kScoutColumnsValue = "Columns";        // names, one per line
+inline constexpr std::string_view kScoutSortColumnValue = "Sort Column";  // a name; empty: file order
+inline constexpr std::string_view kScoutSortOrderValue = "Sort Order";    // 0 ascending, 1 descending
+
+struct ScoutingSettings {
+    std::string Filter;                // a WHERE expression over the players
+    std::vector<std::string> Columns;  // shown, in order; empty: the page's defaults
+    std::string SortColumn;
+    bool Descending = false;
+    friend bool operator==(const ScoutingSettings&, const ScoutingSettings&) = default;
+};
+
+// Reads the scouting key; missing values (or a key that cannot be opened)
+// leave the defaults. Nothing is written.
+[[nodiscard]] ScoutingSettings loadScoutingSettings(SettingsStore& store);
+// Writes all four values.
+[[nodiscard]] SettingsResult saveScoutingSettings(SettingsStore& store, const ScoutingSettings& scouting);
+
+// ---------------------------------------------------------------------------
 // The window's font: the face of the system's message font where the system
 // has one, else the design font. Fonts are the window's; the core only
 // decides which name wins.

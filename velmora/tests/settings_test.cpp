@@ -292,6 +292,31 @@ TEST(SettingsSave, RunStateIsWrittenOnlyAfterARecordWasShown) {
     EXPECT_FALSE(saveRunState(store, s, RunPosition{5, 5, 0, 0}).Ok);
 }
 
+TEST(SettingsScouting, FilterColumnsAndSortRoundTripAndFailuresAreSaid) {
+    MemorySettingsStore store;
+    EXPECT_EQ(loadScoutingSettings(store), ScoutingSettings{});  // nothing stored: the defaults
+    // More columns than the five recent folders a list keeps, and a filter
+    // with quotes and a line break.
+    const ScoutingSettings scouting{"Club = 'A''s'\nAND Age < 21",
+                                    {"Name", "Age", "Club", "Nation", "Ability", "Potential", "Skills_Pace"},
+                                    "Potential",
+                                    true};
+    const SettingsResult saved = saveScoutingSettings(store, scouting);
+    EXPECT_TRUE(saved.Ok);
+    EXPECT_TRUE(saved.Wrote);
+    EXPECT_EQ(loadScoutingSettings(store), scouting);
+
+    MemorySettingsStore failing;
+    failing.failWrites(true);
+    const SettingsResult refused = saveScoutingSettings(failing, scouting);
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_NE(refused.Message.find("Filter"), std::string::npos);
+    MemorySettingsStore closed;
+    closed.failKey(kScoutingKey);
+    EXPECT_FALSE(saveScoutingSettings(closed, scouting).Ok);
+    EXPECT_EQ(loadScoutingSettings(closed), ScoutingSettings{});
+}
+
 TEST(MessageFont, TheSystemFaceWinsWhenThereIsOne) {
     using namespace std::string_literals;
     const std::pair<std::optional<std::string>, std::optional<std::string>> cases[] = {

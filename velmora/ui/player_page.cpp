@@ -26,6 +26,7 @@ namespace {
 // Places on the page (656 x 416) and on the Profile tab's panel.
 constexpr QRect kSearchPlace(530, 87, 110, 30);
 constexpr QRect kTeamPlace(530, 128, 110, 30);
+constexpr QRect kScoutPlace(530, 169, 110, 30);
 constexpr QRect kPreviousPlace(16, 372, 160, 26);
 constexpr QRect kUpdatePlace(188, 372, 160, 26);
 constexpr QRect kNextPlace(360, 372, 160, 26);
@@ -112,6 +113,9 @@ void TPlayerPage::buildFrame(QWidget* page) {
     }
     bnPlayerSearch = makeButton(page, "bnPlayerSearch", QStringLiteral("&Search..."), kSearchPlace);
     bnPlayerTeam = makeButton(page, "bnPlayerTeam", QStringLiteral("&Team..."), kTeamPlace);
+    // Alt+K and Ctrl+K: the caption has no letter of its own to underline.
+    bnPlayerScout = makeButton(page, "bnPlayerScout", QStringLiteral("Scout..."), kScoutPlace);
+    bnPlayerScout->setAccessibleDescription(QStringLiteral("Every player in one table (Alt+K)"));
     bnPlayerPrevious = makeButton(page, "bnPlayerPrevious", QStringLiteral("Pre&vious"), kPreviousPlace);
     bnPlayerUpdate = makeButton(page, "bnPlayerUpdate", QStringLiteral("&UPDATE"), kUpdatePlace);
     bnPlayerNext = makeButton(page, "bnPlayerNext", QStringLiteral("&Next"), kNextPlace);
@@ -127,6 +131,7 @@ void TPlayerPage::buildFrame(QWidget* page) {
     });
     connect(bnPlayerSearch, &TExtendedButton::clicked, this, &TPlayerPage::bnPlayerSearchClick);
     connect(bnPlayerTeam, &TExtendedButton::clicked, this, &TPlayerPage::bnPlayerTeamClick);
+    connect(bnPlayerScout, &TExtendedButton::clicked, this, &TPlayerPage::bnPlayerScoutClick);
     connect(bnPlayerPrevious, &TExtendedButton::clicked, this, &TPlayerPage::bnPlayerPreviousClick);
     connect(bnPlayerUpdate, &TExtendedButton::clicked, this, &TPlayerPage::bnPlayerUpdateClick);
     connect(bnPlayerNext, &TExtendedButton::clicked, this, &TPlayerPage::bnPlayerNextClick);
@@ -135,6 +140,8 @@ void TPlayerPage::buildFrame(QWidget* page) {
     addButtonKey(page, QKeySequence(Qt::Key_PageUp), bnPlayerPrevious, [this] { bnPlayerPreviousClick(); });
     addButtonKey(page, QKeySequence(Qt::Key_PageDown), bnPlayerNext, [this] { bnPlayerNextClick(); });
     addButtonKey(page, QKeySequence::Find, bnPlayerSearch, [this] { bnPlayerSearchClick(); });
+    for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_K), QKeySequence(Qt::CTRL | Qt::Key_K)})
+        addButtonKey(page, keys, bnPlayerScout, [this] { bnPlayerScoutClick(); });
 }
 
 TExtLabel* TPlayerPage::captionLabel(QWidget* parent, const char* name, const QString& caption, int top) {
@@ -630,6 +637,11 @@ void TPlayerPage::bnPlayerUpdateClick() {
 void TPlayerPage::bnPlayerSearchClick() {
     session_.confirmUnsaved(Editor::Player, [this] { return ask(); });
     if (showPage_) showPage_(4);
+}
+
+void TPlayerPage::bnPlayerScoutClick() {
+    session_.confirmUnsaved(Editor::Player, [this] { return ask(); });
+    if (scoutShown_) scoutShown_();
 }
 
 void TPlayerPage::bnPlayerTeamClick() {

@@ -57,6 +57,8 @@ public:
     // team already shown (shown as it is, changes kept).
     using TeamShower = std::function<void(bool read)>;
     void setTeamShower(TeamShower shower) { showTeam_ = std::move(shower); }
+    // Called by Scout... after the question (the scouting page comes to the front).
+    void setScoutShown(std::function<void()> shown) { scoutShown_ = std::move(shown); }
     // The "Data Changed" question; by default a real message box.
     void setConfirmAsk(ConfirmUnsavedAsk ask) { ask_ = std::move(ask); }
     // The question when UPDATE finds the player changed by another program
@@ -79,6 +81,7 @@ public:
     void bnPlayerNextClick();
     void bnPlayerUpdateClick();
     void bnPlayerSearchClick();
+    void bnPlayerScoutClick();
     void bnPlayerTeamClick();
     void bnPlayerSkillResetClick();
     void bnPlayerStatResetClick();
@@ -119,6 +122,7 @@ private:
     CursorProvider cursors_;
     MessageShower showMessage_;
     PageShower showPage_;
+    std::function<void()> scoutShown_;
     TeamShower showTeam_;
     ConfirmUnsavedAsk ask_;
     ConflictAsk conflictAsk_;
@@ -132,6 +136,7 @@ private:
     std::map<std::string, QString, std::less<>> spokenNames_;
 
     TExtendedButton* bnPlayerSearch = nullptr;
+    TExtendedButton* bnPlayerScout = nullptr;
     TExtendedButton* bnPlayerTeam = nullptr;
     TExtendedButton* bnPlayerPrevious = nullptr;
     TExtendedButton* bnPlayerUpdate = nullptr;

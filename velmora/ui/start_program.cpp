@@ -23,6 +23,11 @@
 #include "ui/instance_guard.hpp"
 #include "ui/player_page.hpp"
 #include "ui/recruit_page.hpp"
+#ifdef VELMORA_SCOUTING
+#include <QTableView>
+
+#include "ui/scouting_page.hpp"
+#endif
 #include "ui/search_page.hpp"
 #include "ui/team_page.hpp"
 #include "ui/velm_main.hpp"
@@ -40,11 +45,13 @@ constexpr programoptions::Option kOptions[] = {
     {"--team", "T", "with --slot: show team T (1-based) on the team page"},
     {"--screenshot", "PATH", "save a picture of the window to PATH (PNG) and exit; message boxes go to standard "
                              "error instead"},
-    {"--page", "N", "with --screenshot: bring page N (1..7) to the front first"},
+    {"--page", "N", "with --screenshot: bring page N (1..8) to the front first"},
     {"--tab", "N", "with --screenshot: show tab N of the editor page in front (player page 1..6, team page 1..3)"},
     {"--search", "TEXT", "with --slot and --screenshot: search players and teams for TEXT on the search page first"},
     {"--recruit", "L", "with --slot and --screenshot: recruit the player of line L of the shown team's short list "
                        "first, answering its questions Yes (this writes the slot's files)"},
+    {"--scout", "FILTER", "with --slot and --screenshot: show the scouting page with FILTER applied, sorted by "
+                          "Ability, best first"},
 };
 const programoptions::Program kProgram{
     "velmora", "Edits the players and teams of the saved games of Championship Manager 2 (Enhanced, 97/98).",
@@ -182,6 +189,34 @@ bool showStartTeam(TVelmMain& window, int team) {
     return true;
 }
 
+// The scouting page over every player, `filter` applied, the best first;
+// false when the window has no scouting page or the filter is refused.
+bool stageScouting(TVelmMain& window, const QString& filter) {
+#ifdef VELMORA_SCOUTING
+    TScoutingPage* page = window.scoutingPage();
+    if (page == nullptr) return false;
+    page->enter(window.currentPage());
+    ScoutingSettings state = page->state();
+    state.Filter = filter.toStdString();
+    state.SortColumn = "Ability";
+    state.Descending = true;
+    page->restore(state);
+    page->applyFilter();
+    page->tvScoutPlayers->selectRow(0);
+    window.showPage(8);
+    if (page->appliedFilter() != state.Filter) {
+        std::fprintf(stderr, "velmora: the scouting filter was refused\n");
+        return false;
+    }
+    return true;
+#else
+    (void)window;
+    (void)filter;
+    std::fprintf(stderr, "velmora: this build has no scouting page\n");
+    return false;
+#endif
+}
+
 // The search page with the player and team searches for `text` done.
 void stageSearch(TVelmMain& window, const QString& text) {
     TSearchPage& page = window.searchPage();
@@ -213,7 +248,8 @@ ParsedOptions parseProgramOptions(const QStringList& arguments) {
         const bool known = option == QLatin1String("--game") || option == QLatin1String("--slot") ||
                            option == QLatin1String("--screenshot") || option == QLatin1String("--page") ||
                            option == QLatin1String("--tab") || option == QLatin1String("--team") ||
-                           option == QLatin1String("--search") || option == QLatin1String("--recruit");
+                           option == QLatin1String("--search") || option == QLatin1String("--recruit") ||
+                           option == QLatin1String("--scout");
         if (!known) return {std::nullopt, QStringLiteral("unknown argument ") + option};
         if (i + 1 >= arguments.size()) return {std::nullopt, option + QStringLiteral(" needs a value")};
         const QString& value = arguments[++i];
@@ -232,19 +268,22 @@ ParsedOptions parseProgramOptions(const QStringList& arguments) {
             if (!options.Team) return {std::nullopt, QStringLiteral("--team takes a team number from 1")};
         } else if (option == QLatin1String("--search")) {
             options.Search = value;
+        } else if (option == QLatin1String("--scout")) {
+            options.Scout = value;
         } else if (option == QLatin1String("--recruit")) {
             options.Recruit = numberIn(value, 1, 16);
             if (!options.Recruit) return {std::nullopt, QStringLiteral("--recruit takes a short-list line from 1 to 16")};
         } else {
             options.Page = numberIn(value, 1, TVelmMain::kPageCount);
-            if (!options.Page) return {std::nullopt, QStringLiteral("--page takes a page from 1 to 7")};
+            if (!options.Page)
+                return {std::nullopt, QStringLiteral("--page takes a page from 1 to %1").arg(TVelmMain::kPageCount)};
         }
     }
     if (options.Page && !options.Screenshot) return {std::nullopt, QStringLiteral("--page goes with --screenshot")};
     if (options.Tab && !options.Screenshot) return {std::nullopt, QStringLiteral("--tab goes with --screenshot")};
     if (options.Team && !options.Slot) return {std::nullopt, QStringLiteral("--team goes with --slot")};
-    if ((options.Search || options.Recruit) && !(options.Screenshot && options.Slot))
-        return {std::nullopt, QStringLiteral("--search and --recruit go with --slot and --screenshot")};
+    if ((options.Search || options.Recruit || options.Scout) && !(options.Screenshot && options.Slot))
+        return {std::nullopt, QStringLiteral("--search, --recruit and --scout go with --slot and --screenshot")};
     return {options, QString()};
 }
 
@@ -325,6 +364,7 @@ int startProgram(int argc, char** argv) {
             window.playerPage().bnPlayerTeamClick();
         if (opened && options.Search) stageSearch(window, *options.Search);
         if (opened && options.Recruit) opened = stageRecruitment(window, *options.Recruit);
+        if (opened && options.Scout) opened = stageScouting(window, *options.Scout);
         if (options.Page) window.showPage(*options.Page);
         if (options.Tab) {
             // The tab of the editor page in front.

@@ -49,6 +49,7 @@ struct ProgramOptions {
     std::optional<int> Team;
     std::optional<QString> Search;
     std::optional<int> Recruit;
+    std::optional<QString> Scout;  // the scouting page's filter in the picture
 };
 
 struct ParsedOptions {

@@ -32,6 +32,7 @@ namespace {
 
 // Page frame (pages are 656 x 416).
 constexpr QRect kSearchPlace(530, 87, 110, 26);
+constexpr QRect kScoutPlace(530, 121, 110, 26);
 constexpr QRect kPreviousPlace(16, 372, 160, 26);
 constexpr QRect kUpdatePlace(188, 372, 160, 26);
 constexpr QRect kNextPlace(360, 372, 160, 26);
@@ -171,12 +172,16 @@ void TTeamPage::setCursorProvider(const CursorProvider& provider) {
 
 void TTeamPage::buildFrame(QWidget* page) {
     bnTeamSearch = makeButton(page, QStringLiteral("bnTeamSearch"), QStringLiteral("&Search..."), kSearchPlace);
+    // Alt+K and Ctrl+K: the caption has no letter of its own to underline.
+    bnTeamScout = makeButton(page, QStringLiteral("bnTeamScout"), QStringLiteral("Scout..."), kScoutPlace);
+    bnTeamScout->setAccessibleDescription(QStringLiteral("Every player in one table (Alt+K)"));
     bnTeamPrevious = makeButton(page, QStringLiteral("bnTeamPrevious"), QStringLiteral("Pre&vious"), kPreviousPlace);
     bnTeamUpdate = makeButton(page, QStringLiteral("bnTeamUpdate"), QStringLiteral("&UPDATE"), kUpdatePlace);
     bnTeamNext = makeButton(page, QStringLiteral("bnTeamNext"), QStringLiteral("&Next"), kNextPlace);
     bnTeamUpdate->setEnabled(false);
     bnTeamSearch->setBitmap(drawButtonPicture(ButtonPicture::Search));
     connect(bnTeamSearch, &TExtendedButton::clicked, this, &TTeamPage::bnTeamSearchClick);
+    connect(bnTeamScout, &TExtendedButton::clicked, this, &TTeamPage::bnTeamScoutClick);
     connect(bnTeamPrevious, &TExtendedButton::clicked, this, &TTeamPage::bnTeamPreviousClick);
     connect(bnTeamUpdate, &TExtendedButton::clicked, this, &TTeamPage::bnTeamUpdateClick);
     connect(bnTeamNext, &TExtendedButton::clicked, this, &TTeamPage::bnTeamNextClick);
@@ -185,6 +190,8 @@ void TTeamPage::buildFrame(QWidget* page) {
     addButtonKey(page, QKeySequence(Qt::Key_PageUp), bnTeamPrevious, [this] { bnTeamPreviousClick(); });
     addButtonKey(page, QKeySequence(Qt::Key_PageDown), bnTeamNext, [this] { bnTeamNextClick(); });
     addButtonKey(page, QKeySequence::Find, bnTeamSearch, [this] { bnTeamSearchClick(); });
+    for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_K), QKeySequence(Qt::CTRL | Qt::Key_K)})
+        addButtonKey(page, keys, bnTeamScout, [this] { bnTeamScoutClick(); });
 }
 
 void TTeamPage::buildProfile(QWidget* tab) {
@@ -471,6 +478,11 @@ void TTeamPage::bnTeamUpdateClick() {
 void TTeamPage::bnTeamSearchClick() {
     askFirst();
     if (searchShown_) searchShown_();
+}
+
+void TTeamPage::bnTeamScoutClick() {
+    askFirst();
+    if (scoutShown_) scoutShown_();
 }
 
 void TTeamPage::bnFinanceResetClick() {

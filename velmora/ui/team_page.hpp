@@ -59,6 +59,8 @@ public:
     void setPlayerShown(std::function<void()> shown) { playerShown_ = std::move(shown); }
     // Called by Search... after the question (the search page comes to the front).
     void setSearchShown(std::function<void()> shown) { searchShown_ = std::move(shown); }
+    // Called by Scout... after the question (the scouting page comes to the front).
+    void setScoutShown(std::function<void()> shown) { scoutShown_ = std::move(shown); }
     // Called by the recruit button after the question, with the selected
     // short-list player's number (1-based): the recruitment runs.
     void setRecruitShown(std::function<void(std::int32_t)> shown) { recruitShown_ = std::move(shown); }
@@ -76,6 +78,7 @@ public:
     void bnTeamNextClick();
     void bnTeamUpdateClick();
     void bnTeamSearchClick();
+    void bnTeamScoutClick();
     void bnFinanceResetClick();
     // Kit arrows: panel 0 or 1, shirt or shorts, previous or next.
     void kitButtonClick(int panel, bool shirt, StepDirection direction);
@@ -95,6 +98,7 @@ public:
     [[nodiscard]] QListWidget* squadList() const { return lbxTeamSquad; }
     [[nodiscard]] QListWidget* shortList() const { return lbxTeamShortList; }
     TExtendedButton* bnTeamSearch = nullptr;
+    TExtendedButton* bnTeamScout = nullptr;
     TExtendedButton* bnTeamPrevious = nullptr;
     TExtendedButton* bnTeamUpdate = nullptr;
     TExtendedButton* bnTeamNext = nullptr;
@@ -137,6 +141,7 @@ private:
     FailureShower showFailure_;
     std::function<void()> playerShown_;
     std::function<void()> searchShown_;
+    std::function<void()> scoutShown_;
     std::function<void(std::int32_t)> recruitShown_;
 
     std::vector<TValueCellLabel*> cells_;

@@ -31,6 +31,9 @@
 #include "ui/page_controls.hpp"
 #include "ui/player_page.hpp"
 #include "ui/recruit_page.hpp"
+#ifdef VELMORA_SCOUTING
+#include "ui/scouting_page.hpp"
+#endif
 #include "ui/search_page.hpp"
 #include "ui/setup_page.hpp"
 #include "ui/team_page.hpp"
@@ -72,7 +75,7 @@ constexpr int kBorderWidth = 6;
 constexpr QRect kExitPlace(10, 464, 680, 26);
 
 const char* const kPageNames[TVelmMain::kPageCount] = {"tsVelmPage1", "tsVelmPage2", "tsVelmPage3", "tsVelmPage4",
-                                                       "tsVelmPage5", "tsVelmPage6", "tsVelmPage7"};
+                                                       "tsVelmPage5", "tsVelmPage6", "tsVelmPage7", "tsVelmPage8"};
 const char* const kPlayerTabs[kPlayerTabCount] = {"Profile",   "Skill",    "Contract", "Transfer and Condition",
                                                   "Statistic", "Miscellaneous"};
 const char* const kTeamTabs[kTeamTabCount] = {"Profile", "Finance", "Squad"};
@@ -481,6 +484,29 @@ void TVelmMain::buildEditorPages() {
         showRecordHeaders();
     });
     teamPage_->setRecruitShown([this](std::int32_t player) { recruitPage_->recruit(player); });
+
+#ifdef VELMORA_SCOUTING
+    addPageHeader(8, "lbScoutHeader", QStringLiteral("Scouting"));
+    scoutingPage_ = new TScoutingPage(session_, tsVelmPage[7]);
+    scoutingPage_->setMessageShower([this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+        showMessage_(icon, title, text);
+    });
+    scoutingPage_->setPageShower([this](int page) { showPage(page); });
+    scoutingPage_->setPlayerSelected([this] {
+        playerPage_->showPlayer();
+        showRecordHeaders();
+        showPage(5);
+    });
+    const auto scout = [this] {
+        scoutingPage_->enter(currentPage());
+        showPage(8);
+    };
+    playerPage_->setScoutShown(scout);
+    teamPage_->setScoutShown(scout);
+#else
+    for (const char* name : {"bnPlayerScout", "bnTeamScout"})
+        if (auto* scout = findChild<TExtendedButton*>(QLatin1String(name))) scout->hide();
+#endif
 }
 
 void TVelmMain::formCreate(const std::optional<std::string>& gameFolder) {
@@ -510,6 +536,7 @@ void TVelmMain::formCreate(const std::optional<std::string>& gameFolder) {
     showPage(1);
     // 7. The settings, then the CM2 folder (the one given for this run, if any).
     settingsLoad_ = loadSettings(store_, settings_);
+    if (scoutingPage_ != nullptr) scoutingPage_->restore(loadScoutingSettings(store_));
     checkFolder(normaliseFolder(gameFolder ? *gameFolder : settings_.GamePath));
     // 8. The version.
     lbProgramVersion->setCaption(QLatin1String(kVersionLabel));
@@ -659,6 +686,12 @@ void TVelmMain::formDestroy() {
     if (!settingsSave_->Ok)
         std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
                      settingsSave_->Message.c_str());
+    if (scoutingPage_ != nullptr && scoutingPage_->entered()) {
+        scoutingSave_ = saveScoutingSettings(store_, scoutingPage_->state());
+        if (!scoutingSave_->Ok)
+            std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                         scoutingSave_->Message.c_str());
+    }
 }
 
 void TVelmMain::reportError(const QString& text) {

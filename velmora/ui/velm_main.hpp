@@ -1,18 +1,20 @@
 #pragma once
 // The editor's main window VelmMain: a fixed 700 x 500 client holding a
-// bordered page control of seven pages without tabs and the EXIT button.
+// bordered page control of eight pages without tabs and the EXIT button.
 // The window owns the run state (settings, game folder, one Session) and
 // draws what the core decides: page 1 greets and leads to the setup and
 // open pages, page 2 sets up the game folder and the options, page 3 opens
 // one of the seven slots with visible progress, page 4 searches players and
 // teams, pages 5 and 6 edit the player and the team shown, and page 7 shows
-// a recruitment's steps. Each page lives in its own class (ui/*_page.hpp);
+// a recruitment's steps; page 8 scouts every player of the slot in one
+// table (where SQLite is built in). Each page lives in its own class (ui/*_page.hpp);
 // the window builds them and leads from one to the next.
 //
 // Page flow (every change is made by a button):
 //   1 -Setup-> 2 -Save (folder accepted) or Cancel-> 1;  1 -Open-> 3 -Cancel (Esc)-> 1;
 //   3 -slot loaded-> 5 when DefaultPage is 0, else 6;  5, 6 -Search...-> 4;
 //   4 -Select-> 5 or 6, -Cancel-> the editor it came from;  6 -recruit-> 7 -Done-> 6;
+//   5, 6 -Scout...-> 8 -Enter-> 5, -Cancel-> the page it came from;
 //   EXIT closes from any page.
 
 #include <QMessageBox>
@@ -49,6 +51,7 @@ class TBackupsDialog;
 class TCellPopupMenu;
 class TPlayerPage;
 class TRecruitPage;
+class TScoutingPage;
 class TSearchPage;
 class TSetupPage;
 class TExtendedButton;
@@ -66,7 +69,7 @@ public:
 
     static constexpr int kClientWidth = 700;
     static constexpr int kClientHeight = 500;
-    static constexpr int kPageCount = 7;
+    static constexpr int kPageCount = 8;
 
     // Builds the window and runs its creation (FormCreate): reads the
     // settings from `store` (which outlives the window) and checks the CM2
@@ -141,6 +144,11 @@ public:
     [[nodiscard]] TSetupPage& setupPage() const { return *setupPage_; }
     [[nodiscard]] TSearchPage& searchPage() const { return *searchPage_; }
     [[nodiscard]] TRecruitPage& recruitPage() const { return *recruitPage_; }
+    // The scouting page (8); none where the program has no query engine.
+    [[nodiscard]] TScoutingPage* scoutingPage() const { return scoutingPage_; }
+    // How storing the scouting page's filter, columns and sort went at the
+    // end (nothing when the page was not used).
+    [[nodiscard]] const std::optional<SettingsResult>& scoutingSave() const { return scoutingSave_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -186,6 +194,7 @@ private:
     Session session_;
     SettingsResult settingsLoad_;
     std::optional<SettingsResult> settingsSave_;
+    std::optional<SettingsResult> scoutingSave_;
     bool destroyed_ = false;
     bool centred_ = false;
     int colourDepthClass_ = 2;
@@ -211,6 +220,7 @@ private:
     TSetupPage* setupPage_ = nullptr;
     TSearchPage* searchPage_ = nullptr;
     TRecruitPage* recruitPage_ = nullptr;
+    TScoutingPage* scoutingPage_ = nullptr;
     // Page 3
     TExtLabel* lbOpenProgressText = nullptr;
     QProgressBar* pbOpenPlProgress = nullptr;

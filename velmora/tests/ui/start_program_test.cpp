@@ -42,7 +42,8 @@ TEST(ProgramOptions, AreReadOrRefusedWithAReason) {
         {{"--slot", "8"}, false, {}, {}, {}, {}},
         {{"--slot", "two"}, false, {}, {}, {}, {}},
         {{"--page", "3"}, false, {}, {}, {}, {}},  // a page only goes with a picture
-        {{"--screenshot", "a.png", "--page", "8"}, false, {}, {}, {}, {}},
+        {{"--screenshot", "a.png", "--page", "8"}, true, {}, {}, "a.png", 8},
+        {{"--screenshot", "a.png", "--page", "9"}, false, {}, {}, {}, {}},
         {{"--screenshot", "a.png", "--page", "5", "--tab", "6"}, true, {}, {}, "a.png", 5, 6},
         {{"--screenshot", "a.png", "--tab", "7"}, false, {}, {}, {}, {}},
         {{"--tab", "2"}, false, {}, {}, {}, {}},  // a tab only goes with a picture
@@ -54,6 +55,8 @@ TEST(ProgramOptions, AreReadOrRefusedWithAReason) {
          "a.png", {}},
         {{"--team", "9"}, false, {}, {}, {}, {}},
         {{"--slot", "1", "--search", "x"}, false, {}, {}, {}, {}},
+        {{"--slot", "1", "--screenshot", "a.png", "--scout", "Age < 21"}, true, {}, 1, "a.png", {}},
+        {{"--slot", "1", "--scout", "Age < 21"}, false, {}, {}, {}, {}},
         {{"--slot", "1", "--screenshot", "a.png", "--recruit", "17"}, false, {}, {}, {}, {}},
     };
     for (const Case& c : cases) {

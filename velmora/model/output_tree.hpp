@@ -18,7 +18,7 @@
 
 #include "common/terminal_output.hpp"
 
-namespace velmora::cli {
+namespace velmora {
 
 // Control characters in a text of output shown as escapes (see
 // common/terminal_output.hpp).
@@ -69,4 +69,4 @@ private:
     std::vector<std::pair<std::string, OutputNode>> members_;  // objects: key, value; lists: "", value
 };
 
-}  // namespace velmora::cli
+}  // namespace velmora

@@ -24,12 +24,12 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/output_tree.hpp"
+#include "model/output_tree.hpp"
 #include "model/player_model.hpp"
 #include "model/session.hpp"
 #include "records/record_types.hpp"
 
-namespace velmora::cli {
+namespace velmora {
 
 // One value of a column: a whole number, a UTF-8 text, a yes/no or a list
 // of numbers.
@@ -178,4 +178,4 @@ std::size_t writeChanges(std::ostream& out, const std::string& prefix, const std
 enum class TeamList { Squad, Selection, ShortList };
 [[nodiscard]] std::vector<std::int32_t> teamListNumbers(const TTeamRecord& team, TeamList list);
 
-}  // namespace velmora::cli
+}  // namespace velmora

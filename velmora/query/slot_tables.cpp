@@ -1,4 +1,4 @@
-#include "cli/slot_tables.hpp"
+#include "query/slot_tables.hpp"
 
 #if VELMORA_HAVE_SQLITE
 #include <sqlite3.h>
@@ -17,13 +17,13 @@
 #include <functional>
 #include <vector>
 
-#include "cli/cli.hpp"
-#include "cli/output_tree.hpp"
-#include "cli/record_columns.hpp"
+#include "model/output_tree.hpp"
+#include "model/record_columns.hpp"
+#include "model/scouting.hpp"
 #include "model/team_model.hpp"
 #include "records/text_encoding.hpp"
 
-namespace velmora::cli {
+namespace velmora::query {
 
 namespace {
 
@@ -82,7 +82,7 @@ private:
     void load(std::int64_t row) {
         if (row == loaded_) return;
         if (!s_.Files.scanPlayer(s_.PlayerIndex[static_cast<std::size_t>(row)], record_))
-            throw CommandFailure("cannot read player " + std::to_string(row + 1));
+            throw QueryFailure("cannot read player " + std::to_string(row + 1));
         normalisePlayer(record_, s_.gameDay());
         loaded_ = row;
         row_ = PlayerRow{&record_, static_cast<std::int32_t>(row + 1), s_.gameDay(), &teams_};
@@ -118,7 +118,7 @@ constexpr std::pair<std::string_view, TeamList> kTeamLists[] = {
 TTeamRecord readShownTeam(Session& s, std::int64_t row) {
     TTeamRecord team;
     if (!s.Files.scanTeam(s.TeamIndex[static_cast<std::size_t>(row)], team))
-        throw CommandFailure("cannot read team " + std::to_string(row + 1));
+        throw QueryFailure("cannot read team " + std::to_string(row + 1));
     normaliseTeam(team);
     return team;
 }
@@ -219,7 +219,7 @@ MadeTable::Rows transferRows(Session& s) {
                                             if (code == ProgressCode::TransferRead)
                                                 entries.push_back(*std::get<const TTransferEntry*>(payload));
                                         });
-        if (!read) throw CommandFailure("cannot read the transfer file " + s.slotFile(kTransferFilePrefix).string());
+        if (!read) throw QueryFailure("cannot read the transfer file " + s.slotFile(kTransferFilePrefix).string());
     }
     MadeTable::Rows rows;
     for (std::size_t t = 0; t < entries.size(); ++t) {
@@ -814,7 +814,7 @@ SlotDatabase::SlotDatabase(Session& session) : tables_(std::make_unique<Tables>(
     if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
-        throw CommandFailure("cannot open the query engine: " + message);
+        throw QueryFailure("cannot open the query engine: " + message);
     }
     // Connecting a table notes it in the schema, which the authorizer would
     // refuse: each is connected once (a statement prepared, never run)
@@ -827,7 +827,7 @@ SlotDatabase::SlotDatabase(Session& session) : tables_(std::make_unique<Tables>(
             const std::string message = sqlite3_errmsg(db_);
             sqlite3_finalize(probe);
             sqlite3_close(db_);
-            throw CommandFailure("cannot make the table " + source->Name + ": " + message);
+            throw QueryFailure("cannot make the table " + source->Name + ": " + message);
         }
         sqlite3_finalize(probe);
     }
@@ -855,23 +855,23 @@ void SlotDatabase::run(const std::string& sql, QueryFormat format, std::ostream&
         if (!limit || !limit->reached()) return;
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g", timeLimit->count());
-        throw CommandFailure(std::string("query: stopped after ") + seconds +
+        throw QueryFailure(std::string("query: stopped after ") + seconds +
                              " seconds (--timeout); the statement had not finished");
     };
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK) {
         failIfStopped();
-        throw CommandFailure(std::string("query: ") + sqlite3_errmsg(db_));
+        throw QueryFailure(std::string("query: ") + sqlite3_errmsg(db_));
     }
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(stmt, sqlite3_finalize);
-    if (stmt == nullptr) throw CommandFailure("query: no statement given");
+    if (stmt == nullptr) throw QueryFailure("query: no statement given");
     for (const char* rest = tail; rest != nullptr && *rest != '\0'; ++rest)
         if (!std::isspace(static_cast<unsigned char>(*rest)) && *rest != ';')
-            throw CommandFailure("query: only one statement is run at a time");
-    if (!sqlite3_stmt_readonly(stmt)) throw CommandFailure("query: the statement would write; queries only read");
+            throw QueryFailure("query: only one statement is run at a time");
+    if (!sqlite3_stmt_readonly(stmt)) throw QueryFailure("query: the statement would write; queries only read");
     if (const std::string kind = statementKind(sql); kind != "SELECT" && kind != "WITH" && kind != "VALUES")
-        throw CommandFailure("query: " + (kind.empty() ? std::string("the statement") : kind) +
+        throw QueryFailure("query: " + (kind.empty() ? std::string("the statement") : kind) +
                              " is not a read; queries only read (SELECT, WITH or VALUES)");
 
     const int columns = sqlite3_column_count(stmt);
@@ -883,7 +883,7 @@ void SlotDatabase::run(const std::string& sql, QueryFormat format, std::ostream&
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) {
             failIfStopped();
-            throw CommandFailure(std::string("query: ") + sqlite3_errmsg(db_));
+            throw QueryFailure(std::string("query: ") + sqlite3_errmsg(db_));
         }
         for (int i = 0; i < columns; ++i) printColumn(printer, stmt, i);
         printer.endRow();
@@ -891,6 +891,80 @@ void SlotDatabase::run(const std::string& sql, QueryFormat format, std::ostream&
     printer.finish();
 }
 
+namespace {
+
+// Whether a WHERE text closes a bracket it did not open, outside its
+// strings, quoted names and comments: such a text would end the WHERE and
+// go on as more of the statement.
+bool closesOuterBracket(std::string_view where) {
+    int depth = 0;
+    for (std::size_t i = 0; i < where.size(); ++i) {
+        const char c = where[i];
+        const auto skipTo = [&](std::string_view end) {
+            const std::size_t found = where.find(end, i + 1);
+            i = found == std::string_view::npos ? where.size() : found + end.size() - 1;
+        };
+        if (c == '\'' || c == '"' || c == '`') {
+            skipTo(std::string_view(&c, 1));  // a doubled quote reads as two strings: the same depth
+        } else if (c == '[') {
+            skipTo("]");
+        } else if (where.substr(i, 2) == "--") {
+            skipTo("\n");
+        } else if (where.substr(i, 2) == "/*") {
+            ++i;
+            skipTo("*/");
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth < 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> SlotDatabase::selectPlayers(std::string_view where) {
+    std::vector<std::int32_t> numbers;
+    const bool blank = std::all_of(where.begin(), where.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    if (blank) {
+        const auto count = static_cast<std::int32_t>(tables_->Sources.front()->rowCount());
+        numbers.resize(static_cast<std::size_t>(count));
+        for (std::int32_t n = 0; n < count; ++n) numbers[static_cast<std::size_t>(n)] = n + 1;
+        return numbers;
+    }
+    if (closesOuterBracket(where)) throw QueryFailure("near \")\": syntax error");
+    // The line break ends a comment at the end of the text before the
+    // bracket closes.
+    const std::string sql = "SELECT Number FROM players WHERE (" + std::string(where) + "\n)";
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK)
+        throw QueryFailure(sqlite3_errmsg(db_));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(stmt, sqlite3_finalize);
+    if (stmt == nullptr || (tail != nullptr && *tail != '\0'))
+        throw QueryFailure("only one expression is taken");
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw QueryFailure(sqlite3_errmsg(db_));
+        numbers.push_back(static_cast<std::int32_t>(sqlite3_column_int64(stmt, 0)));
+    }
+    // A scan reads the records in order; the numbers come out ascending.
+    if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+PlayerSelection selectPlayers(Session& session, std::string_view where) {
+    PlayerSelection selection;
+    try {
+        SlotDatabase db(session);
+        selection.Numbers = db.selectPlayers(where);
+    } catch (const QueryFailure& e) {
+        selection.Error = e.what();
+    }
+    return selection;
+}
 #else
 SlotDatabase::~SlotDatabase() = default;
 #endif  // VELMORA_HAVE_SQLITE
@@ -911,7 +985,22 @@ void SlotDatabase::exportTable(const std::string& table, QueryFormat format, std
         printer.finish();
         return;
     }
-    throw CommandFailure("there is no table " + table);
+    throw QueryFailure("there is no table " + table);
 }
 
-}  // namespace velmora::cli
+void writePlayerRows(Session& session, std::span<const std::int32_t> numbers, const std::vector<PlayerColumn>& columns,
+                     QueryFormat format, std::ostream& out) {
+    std::vector<std::string> names;
+    for (const auto& column : columns) names.push_back(sqlName(column.Path));
+    RowPrinter printer(format, std::move(names), out);
+    PlayerRowReader rows(session);
+    for (const std::int32_t number : numbers) {
+        const PlayerRow* row = rows.row(number);
+        if (row == nullptr) throw QueryFailure("cannot read player " + std::to_string(number));
+        for (const auto& column : columns) column.Put(*row, printer);
+        printer.endRow();
+    }
+    printer.finish();
+}
+
+}  // namespace velmora::query

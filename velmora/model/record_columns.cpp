@@ -1,4 +1,4 @@
-#include "cli/record_columns.hpp"
+#include "model/record_columns.hpp"
 
 #include <array>
 #include <cctype>
@@ -10,7 +10,7 @@
 #include "records/positions.hpp"
 #include "records/text_encoding.hpp"
 
-namespace velmora::cli {
+namespace velmora {
 
 namespace {
 
@@ -415,4 +415,4 @@ std::vector<std::int32_t> teamListNumbers(const TTeamRecord& team, TeamList list
     return out;
 }
 
-}  // namespace velmora::cli
+}  // namespace velmora

@@ -1,10 +1,10 @@
-#include "cli/output_tree.hpp"
+#include "model/output_tree.hpp"
 
 #include <cstdio>
 
 #include "records/text_encoding.hpp"
 
-namespace velmora::cli {
+namespace velmora {
 
 namespace {
 
@@ -173,4 +173,4 @@ void OutputNode::writeLines(std::ostream& out, const std::string& prefix) const 
         members_[i].second.writeLines(out, prefix + "[" + std::to_string(i + 1) + "]");
 }
 
-}  // namespace velmora::cli
+}  // namespace velmora
