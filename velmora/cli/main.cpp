@@ -15,6 +15,7 @@
 namespace {
 
 using namespace velmora::cli;
+using velmora::parseNumber;
 
 int usageError(const std::string& message) {
     std::cerr << "velmora-cli: " << escapeControls(message) << " (try velmora-cli --help)\n";

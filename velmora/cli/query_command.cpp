@@ -160,7 +160,7 @@ struct PlayerKind {
     static bool load(Session& s, std::int32_t n) { return s.loadPlayer(n); }
     static Record& current(Session& s) { return s.CurrentPlayer; }
     static Record& original(Session& s) { return s.OriginalPlayer; }
-    static void apply(Session& s, const std::vector<FieldChange>& c) { applyPlayerChanges(s, c); }
+    static void apply(Session& s, const std::vector<FieldChange>& c) { setPlayerFields(s, c); }
     static bool settable(const std::string& field) { return isSettablePlayerField(field); }
     static const ChangeFields& fields() {
         static const ChangeFields known{
@@ -191,7 +191,7 @@ struct TeamKind {
     static bool load(Session& s, std::int32_t n) { return s.loadTeam(n); }
     static Record& current(Session& s) { return s.CurrentTeam; }
     static Record& original(Session& s) { return s.OriginalTeam; }
-    static void apply(Session& s, const std::vector<FieldChange>& c) { applyTeamChanges(s, c); }
+    static void apply(Session& s, const std::vector<FieldChange>& c) { setTeamFields(s, c); }
     static bool settable(const std::string& field) { return isSettableTeamField(field); }
     static const ChangeFields& fields() {
         static const ChangeFields known{[](const std::string& f) {
