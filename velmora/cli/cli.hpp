@@ -148,6 +148,9 @@ int runQuery(CommandContext& ctx);
 int runExport(CommandContext& ctx);
 int runImport(CommandContext& ctx);
 
+// --- one change to many records -------------------------------------------
+int runBatch(CommandContext& ctx);
+
 // --- the slot's backups ----------------------------------------------------
 int runBackups(CommandContext& ctx);
 

@@ -27,6 +27,7 @@ struct PlayerBatch {
                     std::span<const std::uint8_t> after) {
         s.addPlayerBlock(change, static_cast<std::size_t>(n - 1), before, after);
     }
+    static void checkNames(const std::vector<FieldChange>& c) { checkPlayerFieldNames(c); }
     static std::int32_t shown(const Session& s) { return s.CurrentPlayerNo; }
     static void readShownAgain(Session& s) { (void)s.loadPlayer(s.CurrentPlayerNo); }
 };
@@ -47,6 +48,7 @@ struct TeamBatch {
                     std::span<const std::uint8_t> after) {
         s.addTeamBlock(change, static_cast<std::size_t>(n - 1), before, after);
     }
+    static void checkNames(const std::vector<FieldChange>& c) { checkTeamFieldNames(c); }
     static std::int32_t shown(const Session& s) { return s.CurrentTeamNo; }
     static void readShownAgain(Session& s) { (void)s.loadTeam(s.CurrentTeamNo); }
 };
@@ -65,6 +67,14 @@ BatchResult changeRecords(Session& session, std::span<const std::int32_t> number
         decltype(Record::Data) Changed;
     };
     std::vector<Pending> pending;
+    // A field that no record takes refuses the batch before a record is read.
+    try {
+        Kind::checkNames(changes);
+    } catch (const ChangeRefused& e) {
+        result.Outcome = BatchOutcome::Failed;
+        result.Problem = e.Reason;
+        return result;
+    }
     std::optional<ScopedWriteLock> lock;
     if (!options.DryRun) {
         lock.emplace(session);

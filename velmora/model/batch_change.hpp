@@ -42,7 +42,7 @@ enum class BatchOutcome {
     Written,  // the changed records were written (none, when the changes alter nothing)
     Checked,  // a dry run: nothing was written
     Refused,  // a record refuses the changes and the others are not written alone: nothing was written
-    Failed,   // the write failed or was refused (Problem): nothing was written
+    Failed,   // a change names no field, or the write failed or was refused (Problem): nothing was written
 };
 
 struct BatchResult {
@@ -57,7 +57,7 @@ struct BatchResult {
 
 // Applies `changes` to the players `numbers` (each once, in the order
 // given; a number outside the slot or a record that cannot be read is a
-// refusal). Written under the game folder's write lock (taken here unless
+// refusal). A change that names no field of `set` fails the batch. Written under the game folder's write lock (taken here unless
 // the caller holds it). When the batch writes the player that the session
 // shows, he is read again: unsaved changes of his are dropped, so a caller
 // with unsaved changes asks the user first.

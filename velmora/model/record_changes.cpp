@@ -326,6 +326,15 @@ const SetterMap<TeamSetter>& teamSetterMap() {
     refuse(changeText(c), known ? messageValue(c.Field) + " is not edited by the editor" : "unknown field (see set --list)");
 }
 
+// A team field that `set` does not take: the figures of the seasons have a
+// refusal of their own.
+[[noreturn]] void refuseUnknownTeamField(const FieldChange& c, const ReadOnlyField& readOnly) {
+    const std::string key = looseKey(c.Field);
+    if (key.rfind("financeseason", 0) == 0 || key.rfind("financelastseason", 0) == 0)
+        refuse(changeText(c), "only this month's figures are edited");
+    refuseUnknown(c, readOnly && readOnly(c.Field));
+}
+
 // The change a relative one stands for: Field=sum of the value that the
 // earlier changes left and N. A refusal of the sum names the relative
 // change and the value it started from.
@@ -437,12 +446,7 @@ void applyPlayerChanges(Session& session, const std::vector<FieldChange>& change
 void applyTeamChanges(TTeamRecord& current, const std::vector<FieldChange>& changes, const ReadOnlyField& readOnly) {
     for (const FieldChange& c : changes) {
         const auto found = teamSetterMap().find(looseKey(c.Field));
-        if (found == teamSetterMap().end()) {
-            const std::string key = looseKey(c.Field);
-            if (key.rfind("financeseason", 0) == 0 || key.rfind("financelastseason", 0) == 0)
-                refuse(changeText(c), "only this month's figures are edited");
-            refuseUnknown(c, readOnly && readOnly(c.Field));
-        }
+        if (found == teamSetterMap().end()) refuseUnknownTeamField(c, readOnly);
         const TeamSetter& setter = *found->second;
         runChange(setter, current, c, [&](const FieldChange& change) { setter.Run(current, change); });
     }
@@ -450,6 +454,16 @@ void applyTeamChanges(TTeamRecord& current, const std::vector<FieldChange>& chan
 
 void applyTeamChanges(Session& session, const std::vector<FieldChange>& changes, const ReadOnlyField& readOnly) {
     applyTeamChanges(session.CurrentTeam, changes, readOnly);
+}
+
+void checkPlayerFieldNames(const std::vector<FieldChange>& changes, const ReadOnlyField& readOnly) {
+    for (const FieldChange& c : changes)
+        if (playerSetterMap().count(looseKey(c.Field)) == 0) refuseUnknown(c, readOnly && readOnly(c.Field));
+}
+
+void checkTeamFieldNames(const std::vector<FieldChange>& changes, const ReadOnlyField& readOnly) {
+    for (const FieldChange& c : changes)
+        if (teamSetterMap().count(looseKey(c.Field)) == 0) refuseUnknownTeamField(c, readOnly);
 }
 
 std::string playerFieldKey(const std::string& field) {

@@ -73,6 +73,11 @@ void applyTeamChanges(TTeamRecord& current, const std::vector<FieldChange>& chan
 void applyTeamChanges(Session& session, const std::vector<FieldChange>& changes,
                       const ReadOnlyField& readOnly = {});
 
+// Refuses the first change that names no field `set` takes, as applying it
+// would (before any record is read: a batch checks its fields once).
+void checkPlayerFieldNames(const std::vector<FieldChange>& changes, const ReadOnlyField& readOnly = {});
+void checkTeamFieldNames(const std::vector<FieldChange>& changes, const ReadOnlyField& readOnly = {});
+
 // Whether `field` names a field that `set` takes (compared loosely, see
 // looseKey).
 [[nodiscard]] bool isSettablePlayerField(const std::string& field);

@@ -221,7 +221,6 @@ TEST_F(BatchChange, RefusesWhatSetRefusesWithTheReason) {
         {"Ability+=many", "'Ability+=many': 'many' is not a whole number"},
         {"Positions+=1", "'Positions+=1': Positions is not a number: only Positions=Value changes it"},
         {"Fix+=1", "'Fix+=1': Fix is not a number: only Fix=Value changes it"},
-        {"Nonsense=1", "'Nonsense=1': unknown field (see set --list)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Change);
@@ -230,6 +229,12 @@ TEST_F(BatchChange, RefusesWhatSetRefusesWithTheReason) {
         ASSERT_EQ(r.Refused.size(), 1u);
         EXPECT_EQ(r.Refused[0].Reason, c.Reason);
     }
+    // A field that no record takes fails the batch before a record is read.
+    const std::vector<std::int32_t> one = {1};
+    const BatchResult unknown = changeTeams(*s, one, parsed({"Ability=1"}));
+    EXPECT_EQ(unknown.Outcome, BatchOutcome::Failed);
+    EXPECT_EQ(unknown.Problem, "'Ability=1': unknown field (see set --list)");
+    EXPECT_TRUE(unknown.Refused.empty());
 }
 
 TEST_F(BatchChange, TakesEachNumberOnceAndRefusesNumbersOutsideTheSlot) {
