@@ -1,5 +1,6 @@
 #include "model/batch_change.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_set>
 
@@ -59,14 +60,11 @@ BatchResult changeRecords(Session& session, std::span<const std::int32_t> number
     using Record = typename Kind::Record;
     const std::string kind(Kind::Name);
     BatchResult result;
-    // A record checked and changed, waiting to be written: its data block
-    // as read (what the write expects to find) and as changed.
-    struct Pending {
-        std::int32_t Number;
-        decltype(Record::Data) Stored;
-        decltype(Record::Data) Changed;
-    };
-    std::vector<Pending> pending;
+    // The records checked and changed, each block added to the change as it
+    // is checked (as read, which the write expects to find, and as
+    // changed): nothing is written before the change is made whole.
+    std::optional<datafile::Transaction> change;
+    std::vector<std::int32_t> pending;  // the numbers of the blocks added, in order
     // A field that no record takes refuses the batch before a record is read.
     try {
         Kind::checkNames(changes);
@@ -84,6 +82,7 @@ BatchResult changeRecords(Session& session, std::span<const std::int32_t> number
             return result;
         }
     }
+    if (!options.DryRun) change.emplace(session.newChange());
     std::unordered_set<std::int32_t> seen;
     Record stored, current;
     for (const std::int32_t n : numbers) {
@@ -118,7 +117,8 @@ BatchResult changeRecords(Session& session, std::span<const std::int32_t> number
             continue;
         }
         result.Changed.push_back({n, Kind::differences(current, changed)});
-        pending.push_back({n, stored.Data, changed.Data});
+        pending.push_back(n);
+        if (change) Kind::add(session, *change, n, stored.Data, changed.Data);
     }
     if (options.DryRun) {
         result.Outcome = BatchOutcome::Checked;
@@ -129,20 +129,17 @@ BatchResult changeRecords(Session& session, std::span<const std::int32_t> number
         return result;
     }
     if (pending.empty()) return result;
-    datafile::Transaction change = session.newChange();
-    for (const Pending& p : pending) Kind::add(session, change, p.Number, p.Stored, p.Changed);
-    if (!session.commitChange(change)) {
+    if (!session.commitChange(*change)) {
         result.Outcome = BatchOutcome::Failed;
         if (session.LastWriteConflict && session.LastConflictBlock < pending.size())
-            result.Problem = kind + " " + std::to_string(pending[session.LastConflictBlock].Number) +
+            result.Problem = kind + " " + std::to_string(pending[session.LastConflictBlock]) +
                              " was changed by another program since it was read";
         else
             result.Problem = "cannot write the " + kind + "s: " + session.LastWriteError;
         return result;
     }
     const std::int32_t shown = Kind::shown(session);
-    for (const Pending& p : pending)
-        if (p.Number == shown) Kind::readShownAgain(session);
+    if (std::find(pending.begin(), pending.end(), shown) != pending.end()) Kind::readShownAgain(session);
     return result;
 }
 

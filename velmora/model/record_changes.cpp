@@ -45,6 +45,22 @@ using TeamApply = std::function<void(TTeamRecord&, const FieldChange&)>;
 using PlayerRead = std::function<std::string(const TPlayerRecord&)>;
 using TeamRead = std::function<std::string(const TTeamRecord&)>;
 
+// The bytes of a block that a field's value is read from, when it is read
+// from them alone: a report passes over a field whose bytes did not change.
+struct SourceBytes {
+    std::size_t At = 0;
+    std::size_t Count = 0;  // 0: the value is read from more (it is always compared)
+};
+
+constexpr std::size_t sizeOf(FieldType type) {
+    return type == FieldType::U8 ? 1 : type == FieldType::U16 ? 2 : 4;
+}
+SourceBytes bytesOf(const FieldInfo& f) { return {f.Offset, sizeOf(f.Type)}; }
+template <typename T>
+SourceBytes bytesOf(FieldAt<T> f) {
+    return {f.Offset, sizeof(T)};
+}
+
 template <typename Apply, typename Read>
 struct Setter {
     std::string Name;   // as `set --list` shows it
@@ -52,6 +68,8 @@ struct Setter {
     Apply Run;
     Read Value;             // the field's value as the reports show it; none for an action
     bool Relative = false;  // the value is a number: += and -= apply
+    SourceBytes Source;
+    std::string Key = looseKey(Name);
 };
 
 using PlayerSetter = Setter<PlayerApply, PlayerRead>;
@@ -105,9 +123,10 @@ std::vector<PlayerSetter> buildPlayerSetters() {
     std::vector<PlayerSetter> setters;
     // A field whose value is a number (relative changes apply) or, without
     // `relative`, a word or an action.
-    auto add = [&](std::string name, std::string rangeText, PlayerApply run, PlayerRead read, bool relative = true) {
+    auto add = [&](std::string name, std::string rangeText, PlayerApply run, PlayerRead read, bool relative = true,
+                   SourceBytes source = {}) {
         const bool number = relative && static_cast<bool>(read);
-        setters.push_back({std::move(name), std::move(rangeText), std::move(run), std::move(read), number});
+        setters.push_back({std::move(name), std::move(rangeText), std::move(run), std::move(read), number, source});
     };
     const auto block = [](auto field) {
         return [field](const TPlayerRecord& p) { return numberText(get(p.Data, field)); };
@@ -116,21 +135,22 @@ std::vector<PlayerSetter> buildPlayerSetters() {
     auto plain = [&](std::string name, const FieldInfo& f) {
         add(std::move(name), range(f.Min, f.Max),
             [f](PlayerEdit& e, const FieldChange& c) { writeField(e.Current.Data, f, numberIn(c, f.Min, f.Max)); },
-            [f](const TPlayerRecord& p) { return fieldText(p.Data, f); });
+            [f](const TPlayerRecord& p) { return fieldText(p.Data, f); }, true, bytesOf(f));
     };
     for (const char* name : {"IntCaps", "IntGoals", "Happiness", "Ability", "Potential", "Reputation", "Talent",
                              "DomesticBans", "RegionalBans", "InternationalBans", "DisciplinePoints"})
         plain(name, *findField(playerFields(), name));
     add("BirthDay", "1..31, at most the days of the birth month", [](PlayerEdit& e, const FieldChange& c) {
         set(e.Current.Data, PlayerField::BirthDay, static_cast<std::uint8_t>(numberIn(c, 1, 31)));
-    }, block(PlayerField::BirthDay));
+    }, block(PlayerField::BirthDay), true, bytesOf(PlayerField::BirthDay));
     add("BirthMonth", "1..12 (the day follows the month's length)", [](PlayerEdit& e, const FieldChange& c) {
         set(e.Current.Data, PlayerField::BirthMonth, static_cast<std::uint8_t>(numberIn(c, 1, 12)));
-    }, block(PlayerField::BirthMonth));
+    }, block(PlayerField::BirthMonth), true, bytesOf(PlayerField::BirthMonth));
     add("BirthYear", "full years, 1950..game year - 17", [](PlayerEdit& e, const FieldChange& c) {
         const YearRange years = birthYearRange(e.Game);
         set(e.Current.Data, PlayerField::BirthYear, storedYear(static_cast<int>(numberIn(c, years.First, years.Last))));
-    }, [](const TPlayerRecord& p) { return numberText(1900 + get(p.Data, PlayerField::BirthYear)); });
+    }, [](const TPlayerRecord& p) { return numberText(1900 + get(p.Data, PlayerField::BirthYear)); }, true,
+       bytesOf(PlayerField::BirthYear));
     add("Positions", "flags (Goalkeeper, Sweeper, Defender, Anchor, Midfielder, Support, Attacker, Left, Right, "
                      "Central), comma-separated, or a mask",
         [](PlayerEdit& e, const FieldChange& c) {
@@ -143,40 +163,41 @@ std::vector<PlayerSetter> buildPlayerSetters() {
             const std::uint32_t mask = encodePositions(*flags);
             setPositionsMask(e.Current.Data, mask);
         },
-        [](const TPlayerRecord& p) { return positionFlagList(decodePositions(positionsMask(p.Data)).Flags); }, false);
+        [](const TPlayerRecord& p) { return positionFlagList(decodePositions(positionsMask(p.Data)).Flags); }, false,
+        SourceBytes{PlayerField::Positions, 3});
     add("AskingPrice",
         range(0, kAskingPriceMax) + ", put on the money cell's grid (12345 is stored as 10000); not on a free transfer",
         [](PlayerEdit& e, const FieldChange& c) {
             if (freeTransfer(e)) refuse(changeText(c), "the asking price of a player on a free transfer is not edited");
             set(e.Current.Data, PlayerField::AskingPrice, moneyText(numberIn(c, 0, kAskingPriceMax)).Stored);
-        }, block(PlayerField::AskingPrice));
+        }, block(PlayerField::AskingPrice), true, bytesOf(PlayerField::AskingPrice));
     add("TransferStatus", "0..5 except 4 (on a free transfer); not on a free transfer",
         [](PlayerEdit& e, const FieldChange& c) {
             if (freeTransfer(e)) refuse(changeText(c), "the status of a player on a free transfer is not edited");
             const auto v = numberIn(c, 0, kTransferStatusMax);
             if (v == kOnFreeTransfer) refuse(changeText(c), "a free transfer is not chosen in the editor");
             set(e.Current.Data, PlayerField::TransferStatus, static_cast<std::uint8_t>(v));
-        }, block(PlayerField::TransferStatus), false);
+        }, block(PlayerField::TransferStatus), false, bytesOf(PlayerField::TransferStatus));
     const PlayerApply morale = [](PlayerEdit& e, const FieldChange& c) {
         chooseMoraleBand(e.Current.Data, e.Original.Data, bandValue(c, moraleText, moraleBand, kSkillMax));
     };
     const std::string moraleRule = "a band (" + bandWords(moraleText) +
                                    ") or a value 0..20 for its band; stores the band's top value (3, 7, 11, 15, 19, "
                                    "20), or the value as read when that is in the band";
-    add("Morale", moraleRule, morale, block(PlayerField::Morale));
+    add("Morale", moraleRule, morale, block(PlayerField::Morale), true, bytesOf(PlayerField::Morale));
     add("MoraleText", moraleRule, morale, [](const TPlayerRecord& p) {
         return std::string(moraleText(moraleBand(get(p.Data, PlayerField::Morale))));
-    }, false);
+    }, false, bytesOf(PlayerField::Morale));
     const PlayerApply form = [](PlayerEdit& e, const FieldChange& c) {
         chooseFormBand(e.Current.Data, e.Original.Data, bandValue(c, formText, formBand, 255));
     };
     const std::string formRule = "a band (" + bandWords(formText) +
                                  ") or a value 0..255 for its band; sets the ten form ratings to 4, 5, 6, 7, 8 or "
                                  "10 and Form to ten times that, or the form as read when that is in the band";
-    add("Form", formRule, form, block(PlayerField::Form));
+    add("Form", formRule, form, block(PlayerField::Form), true, bytesOf(PlayerField::Form));
     add("FormText", formRule, form, [](const TPlayerRecord& p) {
         return std::string(formText(formBand(get(p.Data, PlayerField::Form))));
-    }, false);
+    }, false, bytesOf(PlayerField::Form));
     add("Condition", "0..100 (percent); not while the player is injured", [](PlayerEdit& e, const FieldChange& c) {
         if (isInjured(e.Current.Data)) refuse(changeText(c), "the player is injured (Fix=1 clears the injury first)");
         setCondition(e.Current.Data, static_cast<int>(numberIn(c, 0, 100)));
@@ -197,23 +218,24 @@ std::vector<PlayerSetter> buildPlayerSetters() {
         }, {});
     add("Contract.Wages", range(kWagesMin, kWagesMax), [](PlayerEdit& e, const FieldChange& c) {
         set(e.Current.Data, PlayerField::Wages, static_cast<std::uint16_t>(numberIn(c, kWagesMin, kWagesMax)));
-    }, block(PlayerField::Wages));
+    }, block(PlayerField::Wages), true, bytesOf(PlayerField::Wages));
     add("Contract.ExpiryDay", "1..31, at most the days of the expiry month", [](PlayerEdit& e, const FieldChange& c) {
         set(e.Current.Data, PlayerField::ExpiryDay, static_cast<std::uint8_t>(numberIn(c, 1, 31)));
-    }, block(PlayerField::ExpiryDay));
+    }, block(PlayerField::ExpiryDay), true, bytesOf(PlayerField::ExpiryDay));
     add("Contract.ExpiryMonth", "1..12 (the day follows the month's length)", [](PlayerEdit& e, const FieldChange& c) {
         set(e.Current.Data, PlayerField::ExpiryMonth, static_cast<std::uint8_t>(numberIn(c, 1, 12)));
-    }, block(PlayerField::ExpiryMonth));
+    }, block(PlayerField::ExpiryMonth), true, bytesOf(PlayerField::ExpiryMonth));
     add("Contract.ExpiryYear", "full years, game year..2035", [](PlayerEdit& e, const FieldChange& c) {
         const YearRange years = expiryYearRange(e.Game);
         set(e.Current.Data, PlayerField::ExpiryYear, storedYear(static_cast<int>(numberIn(c, years.First, years.Last))));
-    }, [](const TPlayerRecord& p) { return numberText(1900 + get(p.Data, PlayerField::ExpiryYear)); });
+    }, [](const TPlayerRecord& p) { return numberText(1900 + get(p.Data, PlayerField::ExpiryYear)); }, true,
+       bytesOf(PlayerField::ExpiryYear));
     auto flags = [&](std::string_view group, std::span<const std::string_view> captions, std::size_t first) {
         for (std::size_t i = 0; i < captions.size(); ++i) {
             const std::size_t offset = PlayerField::Contract + first + i;
             add("Contract." + std::string(group) + "." + captionKey(captions[i]), "1 or 0",
                 [offset](PlayerEdit& e, const FieldChange& c) { e.Current.Data[offset] = flagValue(c) ? 1 : 0; },
-                [offset](const TPlayerRecord& p) { return flagText(p.Data[offset] != 0); }, false);
+                [offset](const TPlayerRecord& p) { return flagText(p.Data[offset] != 0); }, false, SourceBytes{offset, 1});
         }
     };
     flags("Bonuses", bonusCaptions(), ContractField::Bonuses);
@@ -221,7 +243,7 @@ std::vector<PlayerSetter> buildPlayerSetters() {
     for (const SkillInfo& s : skills())
         add("Skills." + captionKey(s.Caption), range(0, kSkillMax), [offset = s.Offset](PlayerEdit& e, const FieldChange& c) {
             e.Current.Data[offset] = static_cast<std::uint8_t>(numberIn(c, 0, kSkillMax));
-        }, [offset = s.Offset](const TPlayerRecord& p) { return numberText(p.Data[offset]); });
+        }, [offset = s.Offset](const TPlayerRecord& p) { return numberText(p.Data[offset]); }, true, SourceBytes{s.Offset, 1});
     for (const auto& [line, base] : kStatLineBlocks)
         for (const FieldInfo& f : statLineFields()) {
             const bool total = f.Name == "RatingTotal";
@@ -232,7 +254,7 @@ std::vector<PlayerSetter> buildPlayerSetters() {
                     // The total's range follows Apps: checked once every change is in.
                     writeField(e.Current.Data, field, numberIn(c, field.Min, field.Max));
                 },
-                [field](const TPlayerRecord& p) { return fieldText(p.Data, field); });
+                [field](const TPlayerRecord& p) { return fieldText(p.Data, field); }, true, bytesOf(field));
         }
     return setters;
 }
@@ -252,14 +274,15 @@ std::uint16_t kitValue(const FieldChange& c) {
 
 std::vector<TeamSetter> buildTeamSetters() {
     std::vector<TeamSetter> setters;
-    auto add = [&](std::string name, std::string rangeText, TeamApply run, TeamRead read, bool relative) {
-        setters.push_back({std::move(name), std::move(rangeText), std::move(run), std::move(read), relative});
+    auto add = [&](std::string name, std::string rangeText, TeamApply run, TeamRead read, bool relative,
+                   SourceBytes source = {}) {
+        setters.push_back({std::move(name), std::move(rangeText), std::move(run), std::move(read), relative, source});
     };
     for (const char* name : {"Standard", "Blend", "StadiumCapacity", "SeatingCapacity"}) {
         const FieldInfo f = *findField(teamFields(), name);
         add(name, range(f.Min, f.Max),
             [f](TTeamRecord& t, const FieldChange& c) { writeField(t.Data, f, numberIn(c, f.Min, f.Max)); },
-            [f](const TTeamRecord& t) { return fieldText(t.Data, f); }, true);
+            [f](const TTeamRecord& t) { return fieldText(t.Data, f); }, true, bytesOf(f));
     }
     for (const char* name : {"HomeShirt", "HomeShorts", "AwayShirt", "AwayShorts"}) {
         const FieldInfo f = *findField(teamFields(), name);
@@ -267,7 +290,7 @@ std::vector<TeamSetter> buildTeamSetters() {
             [f](TTeamRecord& t, const FieldChange& c) { writeField(t.Data, f, kitValue(c)); },
             [f](const TTeamRecord& t) {
                 return colourCode(colourIndex(static_cast<std::uint16_t>(readField(t.Data, f))));
-            }, false);
+            }, false, bytesOf(f));
     }
     for (const FinanceRow& row : financeRows()) {
         const auto item = financeItem(FinanceColumn::ThisMonth, row.Item);
@@ -275,7 +298,7 @@ std::vector<TeamSetter> buildTeamSetters() {
             [row, item](TTeamRecord& t, const FieldChange& c) {
                 set(t.Data, item, static_cast<std::int32_t>(numberIn(c, row.Min, row.Max)));
             },
-            [item](const TTeamRecord& t) { return numberText(get(t.Data, item)); }, true);
+            [item](const TTeamRecord& t) { return numberText(get(t.Data, item)); }, true, bytesOf(item));
     }
     add("CurrentBalance", range(kBalanceMin, kBalanceMax) + "; the month's figures stay, BalanceBase follows",
         [](TTeamRecord& t, const FieldChange& c) {
@@ -370,6 +393,10 @@ std::vector<FieldDifference> differences(const std::vector<S>& setters, const Re
     if (before.Data == after.Data) return out;
     for (const auto& s : setters) {
         if (!s.Value) continue;
+        if (s.Source.Count != 0 &&
+            std::equal(before.Data.begin() + s.Source.At, before.Data.begin() + s.Source.At + s.Source.Count,
+                       after.Data.begin() + s.Source.At))
+            continue;
         std::string a = s.Value(before), b = s.Value(after);
         if (a != b) out.push_back({s.Name, std::move(a), std::move(b)});
     }
@@ -379,11 +406,12 @@ std::vector<FieldDifference> differences(const std::vector<S>& setters, const Re
 // A day named beyond its month is refused; one that a month or year change
 // left beyond it follows the month's length, as the editor's day cell does.
 void checkDay(PlayerEdit& e, FieldAt<std::uint8_t> day, FieldAt<std::uint8_t> month, FieldAt<std::uint8_t> year,
-              const std::string& dayName) {
+              std::string_view dayName) {
     const int length = monthLength(get(e.Current.Data, month), get(e.Current.Data, year));
     if (get(e.Current.Data, day) <= length) return;
     if (e.Named.count(looseKey(dayName)) != 0)
-        throw ChangeRefused(dayName + " " + std::to_string(get(e.Current.Data, day)) + " is beyond the length of the month");
+        throw ChangeRefused(std::string(dayName) + " " + std::to_string(get(e.Current.Data, day)) +
+                            " is beyond the length of the month");
     set(e.Current.Data, day, static_cast<std::uint8_t>(length));
 }
 
@@ -423,14 +451,21 @@ void applyPlayerChanges(TPlayerRecord& current, const TPlayerRecord& original, G
         if (found == playerSetterMap().end()) refuseUnknown(c, readOnly && readOnly(c.Field));
         const PlayerSetter& setter = *found->second;
         runChange(setter, edit.Current, c, [&](const FieldChange& change) { setter.Run(edit, change); });
-        edit.Named.insert(looseKey(setter.Name));
+        edit.Named.insert(setter.Key);
     }
     checkDay(edit, PlayerField::BirthDay, PlayerField::BirthMonth, PlayerField::BirthYear, "BirthDay");
     checkDay(edit, PlayerField::ExpiryDay, PlayerField::ExpiryMonth, PlayerField::ExpiryYear, "Contract.ExpiryDay");
     PlayerData& d = current.Data;
+    // The keys of each line's Apps and RatingTotal, made once.
+    static const auto lineKeys = [] {
+        std::vector<std::pair<std::string, std::string>> keys;
+        for (const auto& [line, base] : kStatLineBlocks) keys.emplace_back(looseKey(line) + "apps", looseKey(line) + "ratingtotal");
+        return keys;
+    }();
+    std::size_t lineNo = 0;
     for (const auto& [line, base] : kStatLineBlocks) {
-        const std::string prefix = looseKey(line);
-        const bool apps = edit.Named.count(prefix + "apps") != 0, total = edit.Named.count(prefix + "ratingtotal") != 0;
+        const auto& [appsKey, totalKey] = lineKeys[lineNo++];
+        const bool apps = edit.Named.count(appsKey) != 0, total = edit.Named.count(totalKey) != 0;
         const TStatLine s = readStatLine(d, base);
         if (total && s.Apps > 0 && (s.RatingTotal < 1 || s.RatingTotal > 10 * s.Apps))
             throw ChangeRefused(std::string(line) + ".RatingTotal " + std::to_string(s.RatingTotal) + " is outside 1.." +
