@@ -81,8 +81,8 @@ BatchResult changeRecords(Session& session, std::span<const std::int32_t> number
             result.Problem = lock->problem();
             return result;
         }
+        change.emplace(session.newChange());
     }
-    if (!options.DryRun) change.emplace(session.newChange());
     std::unordered_set<std::int32_t> seen;
     Record stored, current;
     for (const std::int32_t n : numbers) {

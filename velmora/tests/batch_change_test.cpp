@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_injection.hpp"
 #include "folder_snapshot.hpp"
 #include "model/batch_change.hpp"
 #include "model/demo_folder.hpp"
@@ -269,6 +270,25 @@ TEST_F(BatchChange, ADryRunAndABatchThatChangesNothingWriteNothing) {
     EXPECT_EQ(none.Unchanged, numbers.size());
     s.reset();
     EXPECT_TRUE(snapshot(batchGame) == before);
+}
+
+// A write that fails part way (the last block cannot be written) puts back
+// the blocks written before it: the batch fails with the reason and the
+// slot is as it was.
+TEST_F(BatchChange, AFailedWriteIsReportedAndLeavesTheSlotAsItWas) {
+    const Snapshot before = snapshot(batchGame);
+    auto s = open(batchGame);
+    const std::vector<std::int32_t> numbers = {1, 2, 230};
+    const auto lastBlock = static_cast<std::uint64_t>(s->PlayerIndex[229].DataStart);
+    BatchResult r;
+    {
+        const testsupport::WriteLimit limit(lastBlock + 10);
+        r = changePlayers(*s, numbers, parsed({"Skills.Passing=1", "Happiness=1"}));
+    }
+    EXPECT_EQ(r.Outcome, BatchOutcome::Failed);
+    EXPECT_EQ(r.Problem.rfind("cannot write the players: cannot write PLDATA1.S16 (File too large)", 0), 0u) << r.Problem;
+    s.reset();
+    EXPECT_TRUE(snapshot(batchGame) == before) << testing_folder::differing(before, snapshot(batchGame));
 }
 
 }  // namespace
