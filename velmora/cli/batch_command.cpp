@@ -1,4 +1,5 @@
 // velmora-cli --game DIR --slot N batch players|teams WHERE Field=Value [Field+=N ...] [--dry-run] [--skip-refused]
+//             [--timeout SECONDS]
 //
 // Applies the same changes to every player (team) for which the WHERE
 // expression of `query` holds, each through the rules of `set`
@@ -8,7 +9,8 @@
 // many records were written; a record that refuses a change is named on
 // standard error with the reason, and refuses the whole batch (exit 1,
 // nothing written) unless --skip-refused writes the others. --dry-run
-// prints the same and writes nothing.
+// prints the same and writes nothing. --timeout stops a selection that runs
+// past it, as it stops a query.
 
 #include "cli/batch_selection.hpp"
 #include "cli/cli.hpp"
@@ -25,13 +27,17 @@ struct BatchArgs {
     std::string Where;
     std::vector<FieldChange> Changes;
     BatchOptions Options;
+    std::optional<std::chrono::duration<double>> TimeLimit;  // of the selection
 };
 
 BatchArgs parseBatchArgs(const std::vector<std::string>& args) {
     BatchArgs parsed;
     std::vector<std::string> words;
-    for (const std::string& arg : args) {
-        if (arg == "--dry-run") parsed.Options.DryRun = true;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string seconds;
+        if (optionValue(args, i, "--timeout", seconds)) parsed.TimeLimit = timeoutValue(seconds);
+        else if (arg == "--dry-run") parsed.Options.DryRun = true;
         else if (arg == "--skip-refused") parsed.Options.SkipRefused = true;
         else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') throw UsageError("unknown option '" + arg + "'");
         else words.push_back(arg);
@@ -71,7 +77,7 @@ int runBatch(CommandContext& ctx) {
     // The selection, the checks and the write happen under one hold of the
     // write lock, so no other program changes a record in between.
     if (!parsed.Options.DryRun) holdForWriting(session);
-    const std::vector<std::int32_t> numbers = selectByWhere(session, parsed.Table, parsed.Where);
+    const std::vector<std::int32_t> numbers = selectByWhere(session, parsed.Table, parsed.Where, parsed.TimeLimit);
     const BatchResult result = players ? changePlayers(session, numbers, parsed.Changes, parsed.Options)
                                        : changeTeams(session, numbers, parsed.Changes, parsed.Options);
     if (result.Outcome == BatchOutcome::Failed) throw CommandFailure(result.Problem + "; nothing was written");

@@ -11,13 +11,14 @@
 
 namespace velmora::cli {
 
-std::vector<std::int32_t> selectByWhere(Session& session, const std::string& table, const std::string& where) {
+std::vector<std::int32_t> selectByWhere(Session& session, const std::string& table, const std::string& where,
+                                        std::optional<std::chrono::duration<double>> timeLimit) {
 #if VELMORA_SQLITE
     // The expression stands in parentheses of its own: an OR in it never
     // reaches past the WHERE.
     SlotDatabase db(session);
     std::ostringstream rows;
-    db.run("SELECT Number FROM " + table + " WHERE (" + where + "\n)", QueryFormat::Tsv, rows);
+    db.run("SELECT Number FROM " + table + " WHERE (" + where + "\n)", QueryFormat::Tsv, rows, timeLimit);
     std::vector<std::int32_t> numbers;
     std::istringstream lines(rows.str());
     std::string line;
@@ -28,7 +29,7 @@ std::vector<std::int32_t> selectByWhere(Session& session, const std::string& tab
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     return numbers;
 #else
-    (void)session, (void)table, (void)where;
+    (void)session, (void)table, (void)where, (void)timeLimit;
     throw CommandFailure("batch is not available in this build (it needs SQLite)");
 #endif
 }

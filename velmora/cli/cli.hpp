@@ -10,6 +10,7 @@
 // All output is UTF-8; record texts are converted from Windows-1252. Text
 // output shows control characters escaped (see output_tree.hpp).
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -116,6 +117,10 @@ struct RecordCommandArgs {
 };
 [[nodiscard]] RecordCommandArgs parseRecordCommand(const std::vector<std::string>& args, std::string_view what,
                                                    std::string_view letter);
+
+// The seconds of --timeout: a number greater than 0 (10, 0.5), at most a
+// million (else wrong usage).
+[[nodiscard]] std::chrono::duration<double> timeoutValue(const std::string& text);
 
 // A record number argument: a whole number from 1 (else wrong usage).
 [[nodiscard]] std::int32_t parseRecordNumber(std::string_view text, std::string_view what);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <string>
 
 #include "cli/cli.hpp"
@@ -147,6 +148,16 @@ bool optionValue(const std::vector<std::string>& args, std::size_t& i, const std
         return true;
     }
     return false;
+}
+
+std::chrono::duration<double> timeoutValue(const std::string& text) {
+    constexpr double kMostSeconds = 1e6;
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || !(seconds > 0) || seconds > kMostSeconds)
+        throw UsageError("--timeout needs a number of seconds greater than 0 (e.g. 10 or 0.5), not '" +
+                         messageValue(text) + "'");
+    return std::chrono::duration<double>(seconds);
 }
 
 }  // namespace velmora::cli

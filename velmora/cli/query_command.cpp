@@ -323,18 +323,6 @@ std::string readWholeFile(const std::string& path) {
     return text;
 }
 
-// Seconds of --timeout: a number greater than 0 (10, 0.5), at most a
-// million.
-std::chrono::duration<double> timeoutValue(const std::string& text) {
-    constexpr double kMostSeconds = 1e6;
-    double seconds = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc() || end != text.data() + text.size() || !(seconds > 0) || seconds > kMostSeconds)
-        throw UsageError("--timeout needs a number of seconds greater than 0 (e.g. 10 or 0.5), not '" +
-                         messageValue(text) + "'");
-    return std::chrono::duration<double>(seconds);
-}
-
 std::string tableArgument(const std::vector<std::string>& words, std::string_view command) {
     if (words.empty() || (words[0] != "players" && words[0] != "teams"))
         throw UsageError(std::string(command) + " needs 'players' or 'teams'");

@@ -119,6 +119,10 @@ TEST_F(VelmoraCliBatch, TheExpressionOnlyReadsAndTheUsageIsChecked) {
     } cases[] = {
         {{"players", "Number = 1); DELETE FROM players; SELECT (1", "Happiness=1"}, 1, "velmora-cli: query:"},
         {{"players", "NoSuchColumn = 1", "Happiness=1"}, 1, "no such column: NoSuchColumn"},
+        {{"players", "Number IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)",
+          "Happiness=1", "--timeout", "0.2"},
+         1, "stopped after 0.2 seconds (--timeout)"},
+        {{"players", "Number = 1", "Happiness=1", "--timeout", "0"}, 2, "--timeout needs a number of seconds"},
         {{"players", "Number = 1", "Age=30"}, 1, "'Age=30': Age is not edited by the editor; nothing was written"},
         {{"players", "Number = 1", "Skills.Passing+=x"}, 1, "'Skills.Passing+=x': 'x' is not a whole number"},
         {{"squads", "Number = 1", "Happiness=1"}, 2, "batch needs 'players' or 'teams'"},
