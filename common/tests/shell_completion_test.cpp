@@ -90,8 +90,8 @@ const std::vector<Case>& cases() {
     static const std::vector<Case> list = {
         // Commands, and options anywhere on the line.
         {{"velmora-cli", ""},
-         "[slots][positions][player][team][demo][search][recruit][query][export][import][backups]",
-         "[slots][positions][player][team][demo][search][recruit][query][export][import][backups]"},
+         "[slots][positions][player][team][demo][search][recruit][query][export][import][batch][backups]",
+         "[slots][positions][player][team][demo][search][recruit][query][export][import][batch][backups]"},
         {{"velmora-cli", "--game", "g", "--slot", "1", "sea"}, "[search]", ""},
         {{"velmora-cli", "--n"}, "[--no-backup]", ""},
         {{"velmora-cli", "--slot", "1", "export", "--"}, "[--game][--slot][--no-backup][--help][--format][--out]",

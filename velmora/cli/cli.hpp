@@ -10,6 +10,7 @@
 // All output is UTF-8; record texts are converted from Windows-1252. Text
 // output shows control characters escaped (see output_tree.hpp).
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "model/backups.hpp"
+#include "model/field_names.hpp"
 #include "model/game_folder.hpp"
 #include "model/session.hpp"
 #include "model/settings.hpp"
@@ -116,20 +118,9 @@ struct RecordCommandArgs {
 [[nodiscard]] RecordCommandArgs parseRecordCommand(const std::vector<std::string>& args, std::string_view what,
                                                    std::string_view letter);
 
-// A value (or a field name) as a message quotes it: whole when it has at
-// most 80 characters, else its first 80 followed by "... (80 of N
-// characters shown)", so that a value of any size makes a message of a few
-// lines. Its control characters are escaped where the message is printed.
-[[nodiscard]] std::string messageValue(std::string_view text);
-
-// Refusals of a `set` change (Field=Value, as messageValue shows it): each
-// throws CommandFailure naming the change and saying that nothing was
-// written.
-[[noreturn]] void refuse(const std::string& assignment, const std::string& why);
-// The change's value as a whole number.
-[[nodiscard]] std::int64_t numberValue(const std::string& assignment, std::string_view value);
-// Refuses a value outside lo..hi.
-void checkRange(const std::string& assignment, std::int64_t value, std::int64_t lo, std::int64_t hi);
+// The seconds of --timeout: a number greater than 0 (10, 0.5), at most a
+// million (else wrong usage).
+[[nodiscard]] std::chrono::duration<double> timeoutValue(const std::string& text);
 
 // A record number argument: a whole number from 1 (else wrong usage).
 [[nodiscard]] std::int32_t parseRecordNumber(std::string_view text, std::string_view what);
@@ -140,13 +131,6 @@ void requireRecordInRange(std::int32_t number, std::size_t count, std::string_vi
 // (i moves past the value) or "--name=VALUE"; false when args[i] is not
 // that option. A missing value is wrong usage.
 bool optionValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name, std::string& value);
-
-// A whole number with an optional sign; nothing when the text is not one.
-[[nodiscard]] std::optional<std::int64_t> parseSigned(std::string_view text);
-
-// A whole number in decimal or with a 0x prefix in hexadecimal; nothing
-// when the text is not one or exceeds `max`.
-[[nodiscard]] std::optional<unsigned long long> parseNumber(std::string_view text, unsigned long long max);
 
 // The commands of this file set.
 int runSlots(CommandContext& ctx);
@@ -168,6 +152,9 @@ int runRecruit(CommandContext& ctx);
 int runQuery(CommandContext& ctx);
 int runExport(CommandContext& ctx);
 int runImport(CommandContext& ctx);
+
+// --- one change to many records -------------------------------------------
+int runBatch(CommandContext& ctx);
 
 // --- the slot's backups ----------------------------------------------------
 int runBackups(CommandContext& ctx);

@@ -35,6 +35,13 @@ constexpr Command kCommands[] = {
     {"import", "--game DIR --slot N import players|teams FILE.json",
      "apply a list of {\"Number\": N, \"Field\": value, ...} changes with the rules of set; all or nothing",
      runImport},
+    {"batch",
+     "--game DIR --slot N batch players|teams WHERE Field=Value [Field+=N ...] [--dry-run] [--skip-refused] "
+     "[--timeout SECONDS]",
+     "apply the changes with the rules of set to every player (team) for which the WHERE expression of query holds; "
+     "prints number<TAB>field<TAB>before<TAB>after; all or nothing: a record that refuses them refuses the batch "
+     "unless --skip-refused; --dry-run writes nothing; --timeout stops the selection as it stops a query",
+     runBatch},
     {"backups", "--game DIR --slot N backups | backups restore ID",
      "list the slot's backups newest first (ID<TAB>date and time<TAB>what it was taken for), or put backup ID back",
      runBackups},

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <string>
 
 #include "cli/cli.hpp"
@@ -149,64 +150,14 @@ bool optionValue(const std::vector<std::string>& args, std::size_t& i, const std
     return false;
 }
 
-std::optional<std::int64_t> parseSigned(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    const auto value = parseNumber(text, 1ull << 40);
-    if (!value) return std::nullopt;
-    const auto v = static_cast<std::int64_t>(*value);
-    return negative ? -v : v;
-}
-
-std::optional<unsigned long long> parseNumber(std::string_view text, unsigned long long max) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    if (text.empty()) return std::nullopt;
-    unsigned long long value = 0;
-    for (const char c : text) {
-        int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (base == 16 && std::isxdigit(static_cast<unsigned char>(c)))
-            digit = std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
-        if (digit < 0) return std::nullopt;
-        value = value * static_cast<unsigned long long>(base) + static_cast<unsigned long long>(digit);
-        if (value > max) return std::nullopt;
-    }
-    return value;
-}
-
-std::string messageValue(std::string_view text) {
-    constexpr std::size_t kShownCharacters = 80;
-    std::size_t characters = 0, end = text.size();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a UTF-8 character
-        if (characters++ == kShownCharacters) end = std::min(end, i);
-    }
-    if (end == text.size()) return std::string(text);
-    return std::string(text.substr(0, end)) + "... (" + std::to_string(kShownCharacters) + " of " +
-           std::to_string(characters) + " characters shown)";
-}
-
-[[noreturn]] void refuse(const std::string& assignment, const std::string& why) {
-    throw CommandFailure("'" + assignment + "': " + why + "; nothing was written");
-}
-
-std::int64_t numberValue(const std::string& assignment, std::string_view value) {
-    const auto v = parseSigned(value);
-    if (!v) refuse(assignment, "'" + messageValue(value) + "' is not a whole number");
-    return *v;
-}
-
-void checkRange(const std::string& assignment, std::int64_t value, std::int64_t lo, std::int64_t hi) {
-    if (value < lo || value > hi)
-        refuse(assignment, std::to_string(value) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+std::chrono::duration<double> timeoutValue(const std::string& text) {
+    constexpr double kMostSeconds = 1e6;
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || !(seconds > 0) || seconds > kMostSeconds)
+        throw UsageError("--timeout needs a number of seconds greater than 0 (e.g. 10 or 0.5), not '" +
+                         messageValue(text) + "'");
+    return std::chrono::duration<double>(seconds);
 }
 
 }  // namespace velmora::cli

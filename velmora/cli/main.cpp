@@ -16,6 +16,7 @@ namespace {
 
 using namespace velmora::cli;
 using velmora::escapeControls;
+using velmora::parseNumber;
 
 int usageError(const std::string& message) {
     std::cerr << "velmora-cli: " << escapeControls(message) << " (try velmora-cli --help)\n";

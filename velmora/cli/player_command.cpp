@@ -41,7 +41,7 @@ int runPlayer(CommandContext& ctx) {
     const TPlayerRecord shown = session.CurrentPlayer;
     std::vector<FieldChange> changes;
     for (const std::string& change : parsed.Changes) changes.push_back(parseAssignment(change));
-    applyPlayerChanges(session, changes);
+    setPlayerFields(session, changes);
     session.PlayerChanged = true;
     if (!session.savePlayer())
         throw CommandFailure("cannot save player " + std::to_string(number) + ": " + session.LastWriteError);

@@ -163,7 +163,7 @@ struct PlayerKind {
     static bool load(Session& s, std::int32_t n) { return s.loadPlayer(n); }
     static Record& current(Session& s) { return s.CurrentPlayer; }
     static Record& original(Session& s) { return s.OriginalPlayer; }
-    static void apply(Session& s, const std::vector<FieldChange>& c) { applyPlayerChanges(s, c); }
+    static void apply(Session& s, const std::vector<FieldChange>& c) { setPlayerFields(s, c); }
     static bool settable(const std::string& field) { return isSettablePlayerField(field); }
     static const ChangeFields& fields() {
         static const ChangeFields known{
@@ -194,7 +194,7 @@ struct TeamKind {
     static bool load(Session& s, std::int32_t n) { return s.loadTeam(n); }
     static Record& current(Session& s) { return s.CurrentTeam; }
     static Record& original(Session& s) { return s.OriginalTeam; }
-    static void apply(Session& s, const std::vector<FieldChange>& c) { applyTeamChanges(s, c); }
+    static void apply(Session& s, const std::vector<FieldChange>& c) { setTeamFields(s, c); }
     static bool settable(const std::string& field) { return isSettableTeamField(field); }
     static const ChangeFields& fields() {
         static const ChangeFields known{[](const std::string& f) {
@@ -324,18 +324,6 @@ std::string readWholeFile(const std::string& path) {
         text.append(block.data(), static_cast<std::size_t>(in.gcount()));
     if (in.bad()) throw CommandFailure("cannot read " + path);
     return text;
-}
-
-// Seconds of --timeout: a number greater than 0 (10, 0.5), at most a
-// million. (Unused where the build has no query.)
-[[maybe_unused]] std::chrono::duration<double> timeoutValue(const std::string& text) {
-    constexpr double kMostSeconds = 1e6;
-    double seconds = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc() || end != text.data() + text.size() || !(seconds > 0) || seconds > kMostSeconds)
-        throw UsageError("--timeout needs a number of seconds greater than 0 (e.g. 10 or 0.5), not '" +
-                         messageValue(text) + "'");
-    return std::chrono::duration<double>(seconds);
 }
 
 std::string tableArgument(const std::vector<std::string>& words, std::string_view command) {

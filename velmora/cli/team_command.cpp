@@ -36,7 +36,7 @@ int runTeam(CommandContext& ctx) {
     const TTeamRecord shown = session.CurrentTeam;
     std::vector<FieldChange> changes;
     for (const std::string& change : parsed.Changes) changes.push_back(parseAssignment(change));
-    applyTeamChanges(session, changes);
+    setTeamFields(session, changes);
     session.TeamChanged = true;
     if (!session.saveTeam())
         throw CommandFailure("cannot save team " + std::to_string(number) + ": " + session.LastWriteError);

@@ -127,6 +127,19 @@ inline constexpr FieldAt<std::uint8_t> NoContract = at(Contract, ContractField::
 // The fields of a TStatLine, offsets relative to its start. RatingTotal's
 // upper limit is 10 x Apps (see ratingTotalRange).
 [[nodiscard]] std::span<const FieldInfo> statLineFields();
+
+// The player's three statistics lines by name and block offset
+// (DomesticStats, RegionalStats, InternationalStats).
+struct StatLineBlock {
+    std::string_view Name;
+    std::size_t Base;
+};
+inline constexpr StatLineBlock kStatLineBlocks[] = {
+    {"DomesticStats", PlayerField::DomesticStats},
+    {"RegionalStats", PlayerField::RegionalStats},
+    {"InternationalStats", PlayerField::InternationalStats},
+};
+
 // Looks a field up by name in one of the tables above.
 [[nodiscard]] const FieldInfo* findField(std::span<const FieldInfo> table, std::string_view name);
 

@@ -323,27 +323,6 @@ const std::vector<TeamColumn>& teamColumns() {
     return columns;
 }
 
-std::string captionKey(std::string_view caption) {
-    std::string out;
-    bool wordStart = true;
-    for (const char c : caption) {
-        if (std::isalnum(static_cast<unsigned char>(c))) {
-            out += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-            wordStart = false;
-        } else {
-            wordStart = true;
-        }
-    }
-    return out;
-}
-
-std::string looseKey(std::string_view name) {
-    std::string out;
-    for (const char c : name)
-        if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::string sqlName(std::string_view path) {
     std::string out(path);
     for (char& c : out)

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/field_names.hpp"
 #include "model/output_tree.hpp"
 #include "model/player_model.hpp"
 #include "model/session.hpp"
@@ -126,26 +127,6 @@ using TeamColumn = Column<TeamRow>;
 [[nodiscard]] const PlayerColumn* findPlayerColumn(std::string_view field);
 [[nodiscard]] const TeamColumn* findTeamColumn(std::string_view field);
 
-// The player's three statistics lines by name and block offset
-// (DomesticStats, RegionalStats, InternationalStats).
-struct StatLineBlock {
-    std::string_view Name;
-    std::size_t Base;
-};
-inline constexpr StatLineBlock kStatLineBlocks[] = {
-    {"DomesticStats", PlayerField::DomesticStats},
-    {"RegionalStats", PlayerField::RegionalStats},
-    {"InternationalStats", PlayerField::InternationalStats},
-};
-
-// A caption squeezed into a fixed key: '*' dropped, each word capitalised
-// and joined ("Off the Ball" -> "OffTheBall", "Big-club Release Clause" ->
-// "BigClubReleaseClause").
-[[nodiscard]] std::string captionKey(std::string_view caption);
-// A field name compared loosely: letters and digits only, lower case, so
-// that "Skills.Off the Ball", "Skills_OffTheBall" and "skills.offtheball"
-// name the same field.
-[[nodiscard]] std::string looseKey(std::string_view name);
 // A dotted path as a query column name ("Contract.Wages" -> "Contract_Wages").
 [[nodiscard]] std::string sqlName(std::string_view path);
 

@@ -891,11 +891,6 @@ void SlotDatabase::run(const std::string& sql, QueryFormat format, std::ostream&
     printer.finish();
 }
 
-namespace {
-
-// Whether a WHERE text closes a bracket it did not open, outside its
-// strings, quoted names and comments: such a text would end the WHERE and
-// go on as more of the statement.
 bool closesOuterBracket(std::string_view where) {
     int depth = 0;
     for (std::size_t i = 0; i < where.size(); ++i) {
@@ -922,7 +917,6 @@ bool closesOuterBracket(std::string_view where) {
     return false;
 }
 
-}  // namespace
 
 std::vector<std::int32_t> SlotDatabase::selectPlayers(std::string_view where) {
     std::vector<std::int32_t> numbers;

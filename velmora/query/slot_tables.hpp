@@ -96,6 +96,11 @@ struct PlayerSelection {
     [[nodiscard]] bool ok() const { return Error.empty(); }
 };
 #if VELMORA_HAVE_SQLITE
+// Whether a WHERE text closes a bracket it did not open, outside its
+// strings, quoted names and comments: such a text would end the WHERE it
+// is put into and go on as more of the statement, so it is refused.
+[[nodiscard]] bool closesOuterBracket(std::string_view where);
+
 [[nodiscard]] PlayerSelection selectPlayers(Session& session, std::string_view where);
 #endif
 

@@ -14,6 +14,7 @@
 
 #include "crash_harness.hpp"
 #include "folder_snapshot.hpp"
+#include "model/batch_change.hpp"
 #include "model/demo_folder.hpp"
 #include "model/player_model.hpp"
 #include "model/recruitment.hpp"
@@ -112,6 +113,19 @@ TEST_F(CrashTrials, ThreeRecordsInOneChange) {
             s.addPlayerBlock(change, static_cast<std::size_t>(number - 1), s.OriginalPlayer.Data, changed.Data);
         }
         if (!s.commitChange(change)) throw std::runtime_error(s.LastWriteError);
+    });
+}
+
+// A batch change of every player, relative and by band, as one change:
+// after a stop the slot holds every player as before or every one as after.
+TEST_F(CrashTrials, ABatchOfEveryPlayer) {
+    trial([](Session& s) {
+        std::vector<std::int32_t> all(s.PlayerIndex.size());
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::int32_t>(i + 1);
+        const BatchResult result = changePlayers(s, all, {parseChange("Skills.Passing=20"), parseChange("Morale=Superb")},
+                                                 {.DryRun = false, .SkipRefused = true});
+        if (result.Outcome != BatchOutcome::Written || result.Changed.empty())
+            throw std::runtime_error("the batch wrote nothing: " + result.Problem);
     });
 }
 

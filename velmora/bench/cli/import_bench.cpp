@@ -12,62 +12,26 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "cli_run.hpp"
 #include "model/demo_folder.hpp"
 #include "temp_dir.hpp"
-
-extern char** environ;
 
 namespace {
 
 using namespace velmora;
+using clirun::Run;
+using clirun::runCli;
 
 constexpr int kPlayers = 40000;
 constexpr int kTeams = 1500;
 // The most memory an import may take for each byte of its change list.
 constexpr double kMostPeakPerFileByte = 3.0;
-
-// What a run of the command line gave: its exit status and its largest
-// resident size.
-struct Run {
-    int Status = -1;
-    std::int64_t PeakBytes = 0;
-};
-
-// Runs velmora-cli with `args`, its output thrown away.
-Run runCli(const std::vector<std::string>& args) {
-    std::vector<std::string> words = {VELMORA_CLI};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    Run run;
-    if (posix_spawn(&pid, VELMORA_CLI, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
-            run.Status = WEXITSTATUS(status);
-            run.PeakBytes = static_cast<std::int64_t>(usage.ru_maxrss) * 1024;  // Linux counts KiB
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
-}
 
 // Two demo slots alike: one with its export, which stays as exported, and
 // one that the small changes change, with two lists of one change for each
@@ -87,13 +51,7 @@ struct ImportSlot {
             if (!writeDemoFolder(folder, {1, kPlayers, kTeams, 1})) std::abort();
         if (runCli({"--game", game, "--slot", "1", "export", "players", "--format", "json", "--out", exported}).Status != 0)
             std::abort();
-        for (int k = 0; k < 2; ++k) {
-            std::ofstream out(smallChanges[k]);
-            out << "[\n";
-            for (int n = 1; n <= kPlayers; ++n)
-                out << "  {\"Number\": " << n << ", \"Ability\": " << 100 + k << (n < kPlayers ? "},\n" : "}\n");
-            out << "]\n";
-        }
+        for (int k = 0; k < 2; ++k) clirun::writeAbilityChanges(smallChanges[k], kPlayers, 100 + k);
     }
 };
 
@@ -130,7 +88,7 @@ BENCHMARK(BM_ImportExportedPlayers)->Unit(benchmark::kMillisecond)->UseRealTime(
 void BM_ImportSmallChanges(benchmark::State& state) {
     ImportSlot& s = slot();
     std::int64_t peak = 0;
-    int next = 0;
+    static int next = 0;  // kept across repetitions: every run changes every player
     for (auto _ : state) {
         const std::string& file = s.smallChanges[next];
         next = 1 - next;
