@@ -70,6 +70,19 @@ TEST(TarniqueChoosableProcesses, OnlyProcessesWithACommandLineAndOpenableMemory)
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, expected);
 
+    // A process that ends while the list is made: its folder is still
+    // there, but reading its command line fails (ESRCH from the kernel; a
+    // folder in the file's place fails the read the same way). It is left
+    // out, and the rest are listed as before.
+    fs::create_directories(proc / "500" / "cmdline");
+    writeText(proc / "500" / "mem", "");
+    listed.clear();
+    for (const ProcessSnapshotRow& row : choosableProcesses(proc.path().string())) {
+        listed.emplace_back(row.processId, row.displayName);
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
+
     EXPECT_TRUE(choosableProcesses((proc / "missing").string()).empty());
 }
 
