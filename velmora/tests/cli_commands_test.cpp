@@ -79,18 +79,24 @@ TEST_F(VelmoraCliCommands, ReadExportChangeAndImportASlot) {
         EXPECT_NE(onSlot({"player", number, "--raw"}).out.find("\nContract.Wages\t2000\n"), std::string::npos);
 }
 
-// A query runs where the build has SQLite; elsewhere it is refused with the
-// reason (exit 1), the slot's files untouched.
+// A query, and a batch (which selects by a query's expression), run where
+// the build has SQLite; elsewhere each is refused with the reason (exit 1),
+// the slot's files untouched.
 TEST_F(VelmoraCliCommands, QueryRunsOrSaysTheBuildHasNone) {
     const auto before = velmora::testing_folder::snapshot(game());
     const CommandResult r = onSlot({"query", "SELECT count(*) FROM players"});
+    const CommandResult batch = onSlot({"batch", "players", "Number <= 3", "Ability=100", "--dry-run"});
 #if VELMORA_HAVE_SQLITE
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("120"), std::string::npos);
+    EXPECT_EQ(batch.exitCode, 0) << batch.err;
 #else
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "velmora-cli: query is not available in this build (it needs SQLite)\n");
+    EXPECT_EQ(batch.exitCode, 1);
+    EXPECT_EQ(batch.out, "");
+    EXPECT_EQ(batch.err, "velmora-cli: batch is not available in this build (it needs SQLite)\n");
 #endif
     EXPECT_EQ(velmora::testing_folder::snapshot(game()), before);
 }
