@@ -18,7 +18,16 @@ constexpr std::string_view kExtension = ".conf";
 // --- texts ------------------------------------------------------------------
 
 // UTF-8 to UTF-16; a byte that starts no valid sequence reads as U+FFFD.
-void appendUtf16(std::u16string& out, std::string_view bytes) {
+// With `pending`, a sequence cut off at the end is kept there for the next
+// piece of the same text instead (it is dropped if none comes), as Qt's
+// decoder of a value does.
+void appendUtf16(std::u16string& out, std::string_view bytes, std::string* pending = nullptr) {
+    std::string joined;
+    if (pending != nullptr && !pending->empty()) {
+        joined = *pending + std::string(bytes);
+        bytes = joined;
+        pending->clear();
+    }
     for (std::size_t i = 0; i < bytes.size();) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         std::size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
@@ -28,6 +37,14 @@ void appendUtf16(std::u16string& out, std::string_view bytes) {
             const auto next = static_cast<unsigned char>(bytes[i + k]);
             valid = (next & 0xC0) == 0x80;
             c = (c << 6) | (next & 0x3F);
+        }
+        if (pending != nullptr && length > 1 && b >= 0xC2 && b <= 0xF4 && i + length > bytes.size()) {
+            bool prefix = true;
+            for (std::size_t k = i + 1; k < bytes.size(); ++k) prefix = prefix && (static_cast<unsigned char>(bytes[k]) & 0xC0) == 0x80;
+            if (prefix) {
+                *pending = std::string(bytes.substr(i));
+                return;
+            }
         }
         constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
         valid = valid && c >= kLeast[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
@@ -46,7 +63,7 @@ void appendUtf16(std::u16string& out, std::string_view bytes) {
     }
 }
 
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+// UTF-16 to UTF-8; a lone surrogate becomes '?', as in Qt's conversion.
 std::string toUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -55,7 +72,7 @@ std::string toUtf8(std::u16string_view text) {
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
         } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
+            c = '?';
         }
         appendUtf8(out, c);
     }
@@ -220,6 +237,7 @@ bool unescapedValue(std::string_view str, std::u16string& text, std::vector<std:
                                                              {'r', u'\r'}, {'t', u'\t'}, {'v', u'\v'},  {'"', u'"'},
                                                              {'?', u'?'},  {'\'', u'\''}, {'\\', u'\\'}};
     bool isList = false, inQuotes = false, quoted = false;
+    std::string pending;  // a UTF-8 sequence cut off by an escape, a quote or a comma
     // Spaces at the end are dropped unless the text ends in a quote or an
     // escape; `chopLimit` keeps what an escape or a quote put in.
     bool chopAtEnd = true;
@@ -287,7 +305,7 @@ bool unescapedValue(std::string_view str, std::u16string& text, std::vector<std:
         } else {
             std::size_t j = i + 1;
             while (j < str.size() && str[j] != '\\' && str[j] != '"' && str[j] != ',') ++j;
-            appendUtf16(text, str.substr(i, j - i));
+            appendUtf16(text, str.substr(i, j - i), &pending);
             i = j;
         }
     }

@@ -140,6 +140,9 @@ TEST(IniSettings, ReadsHandWrittenFilesAsQSettingsDoes) {
         {"blocks", "[2.0%3A9798]\nSetup\\Setup%20Flags=@ByteArray(\\0\\x1\\xff\\x100\xC3\xA9)\n[a]\nb=@ByteArray()\n"},
         {"unicode keys", "[a]\n%U0062=u\n%62=v\n%6=w\nc%=x\n[x]\ny=\xC3\xA9\xF0\x9F\x98\x80\n"},
         {"no closing bracket", "[a\nb=1\n[a]\nc=2\n"},
+        {"bytes that are no UTF-8", "[a]\nb=\xFF\xC3x\xE2\x82\nc=\\xd800x\\xdc00\\xd83d\\xde00\n[x]\ny=@ByteArray(\\x100\\xd800)\n"},
+        {"UTF-8 cut by escapes", "[a]\nb=\xC3\\n\xA9\xE2\x82x\xC0\x80\xED\xA0\x80\nc=\xF0\x9F\\t\x98\x80 \n[x]\ny=\xE2\x82\\x41\n"},
+        {"keys that are no UTF-8", "[a]\n\xE2\x82=1\n\xFF=2\n[x\xC3]\ny=3\n"},
     };
     testsupport::TempDir dir;
     int n = 0;
