@@ -126,8 +126,10 @@ public:
             byClub_.emplace();
             TPlayerRecord record;
             for (std::size_t row = 0; row < s_.PlayerIndex.size(); ++row) {
+                // A record that cannot be read ends the statement as in a scan
+                // (the error's text becomes SQLite's message).
                 if (!s_.Files.scanPlayer(s_.PlayerIndex[row], record))
-                    throw CommandFailure("cannot read player " + std::to_string(row + 1));
+                    throw RecordIoError("cannot read player " + std::to_string(row + 1));
                 // The club is shown as stored: no limit of the shown record applies to it.
                 const std::size_t club = std::size_t{get(record.Data, PlayerField::ClubTeam)} + 1;
                 if (club >= byClub_->size()) byClub_->resize(club + 1);
