@@ -21,15 +21,8 @@ slot=(--game "$work/game" --slot 1)
 sql="SELECT Number, Surname, Age, Ability, Club, AskingPriceText FROM players
      WHERE Age <= 21 AND Ability >= 150 AND TransferStatus <> 5 ORDER BY Ability DESC, Number"
 
-# Microseconds a command takes, its output thrown away.
-micros() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000))
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# shellcheck source=speed-timing.sh
+source "$root/scripts/speed-timing.sh"
 
 declare -A times
 for ((i = 0; i < runs + 1; ++i)); do

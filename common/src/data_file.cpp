@@ -251,9 +251,9 @@ bool platformSync(int fd) { return ::_commit(fd) == 0; }
 // The new file takes the name it is written under; nothing to do here.
 std::string platformName(NewFile&, const fs::path&, const fs::path&) { return {}; }
 
-std::string platformPutInPlace(const fs::path& from, const fs::path& target) {
+std::string platformPutInPlace(const fs::path& from, const fs::path& target, bool synced) {
     if (!::MoveFileExW(from.wstring().c_str(), target.wstring().c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                       MOVEFILE_REPLACE_EXISTING | (synced ? MOVEFILE_WRITE_THROUGH : 0))) {
         return "the new file cannot take the old one's place (Windows error " + std::to_string(::GetLastError()) + ")";
     }
     return {};
@@ -433,11 +433,11 @@ std::string platformName(NewFile& made, const fs::path& folder, const fs::path& 
     return "the new file cannot be named beside it (" + systemReason(errno) + ")";
 }
 
-std::string platformPutInPlace(const fs::path& from, const fs::path& target) {
+std::string platformPutInPlace(const fs::path& from, const fs::path& target, bool synced) {
     if (::rename(from.c_str(), target.c_str()) != 0) {
         return "the new file cannot take the old one's place (" + systemReason(errno) + ")";
     }
-    syncFolder(target.has_parent_path() ? target.parent_path() : fs::path("."));
+    if (synced) syncFolder(target.has_parent_path() ? target.parent_path() : fs::path("."));
     return {};
 }
 
@@ -583,15 +583,17 @@ struct Replacement::State {
     std::optional<std::uint64_t> size;
     std::uint64_t written = 0;
     bool committed = false;
+    Durability durability = Durability::Synced;
 };
 
-Replacement::Replacement(const std::string& path, std::optional<std::uint64_t> size) {
+Replacement::Replacement(const std::string& path, std::optional<std::uint64_t> size, Durability durability) {
     std::optional<fs::path> destination = destinationOf(path, problem_);
     if (!destination) return;
     auto state = std::make_unique<State>();
     state->destination = std::move(*destination);
     state->folder = state->destination.has_parent_path() ? state->destination.parent_path() : fs::path(".");
     state->size = size;
+    state->durability = durability;
     state->file = platformCreateNew(state->folder, state->destination, problem_);
     if (state->file.fd < 0) return;
     state_ = std::move(state);
@@ -627,7 +629,8 @@ bool Replacement::write(std::span<const std::uint8_t> bytes) {
 
 std::string Replacement::commit() {
     if (!state_) return problem_.empty() ? "the new file was already put in place" : problem_;
-    if (!platformSync(state_->file.fd)) {
+    const bool synced = state_->durability == Durability::Synced;
+    if (synced && !platformSync(state_->file.fd)) {
         fail("syncing the new file to the disk failed (" + systemReason(errno) + ")");
         return problem_;
     }
@@ -640,7 +643,7 @@ std::string Replacement::commit() {
         fail("closing the new file failed (" + closed + ")");
         return problem_;
     }
-    if (std::string placed = platformPutInPlace(state_->file.named, state_->destination); !placed.empty()) {
+    if (std::string placed = platformPutInPlace(state_->file.named, state_->destination, synced); !placed.empty()) {
         fail(std::move(placed));
         return problem_;
     }
@@ -649,8 +652,8 @@ std::string Replacement::commit() {
     return {};
 }
 
-std::string replaceFile(const std::string& path, std::span<const std::uint8_t> content) {
-    Replacement replacement(path, content.size());
+std::string replaceFile(const std::string& path, std::span<const std::uint8_t> content, Durability durability) {
+    Replacement replacement(path, content.size(), durability);
     if (!replacement) return replacement.problem();
     if (!replacement.write(content)) return replacement.problem();
     return replacement.commit();

@@ -121,8 +121,9 @@ std::optional<Bytes> readBytes(const std::string& path, const std::string& what,
 
 // Writes an output file whole or not at all: a failure leaves an earlier
 // file of that name as it was.
-std::string writeBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const std::string problem = datafile::replaceFile(path, bytes);
+std::string writeBytes(const std::string& path, std::span<const std::uint8_t> bytes,
+                       datafile::Durability durability = datafile::Durability::Synced) {
+    const std::string problem = datafile::replaceFile(path, bytes, durability);
     return problem.empty() ? std::string() : "cannot write " + path + " (" + problem + "); it was not changed";
 }
 
@@ -483,7 +484,11 @@ tarnique::ScanFileLoad loadScan(const std::string& path) {
 std::string storeScan(const std::string& path, const tarnique::Scan& scan) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    return writeBytes(path, tarnique::scanFileBytes(scan));
+    // The scan file is a cache of the candidates that ends in a checksum of
+    // its bytes: a file torn by a loss of power is refused when read, and the
+    // scan is started again. So it is replaced without waiting for the disk
+    // (two syncs, tens of milliseconds on a busy disk, for every pass).
+    return writeBytes(path, tarnique::scanFileBytes(scan), datafile::Durability::Cache);
 }
 
 // 0 when the pass is done; else 1 (2 for bad input) after saying why, the

@@ -591,6 +591,52 @@ TEST(TarniqueCliScan, ScanNextAddPackAndEmbedGiveACopyThatEditsTheFoundValue) {
     EXPECT_EQ(testsupport::splitLines(r.out).back(), a + "\t99999");
 }
 
+// The scan file is a cache that checks itself (a torn one is refused, see
+// RefusalsSayWhyAndLeaveEveryFileAsItWas): it is put in place whole, by a
+// rename, without waiting for the disk; an output of pack, a file of the
+// user's, is synced. The system calls are seen through strace where the
+// system has it.
+TEST(TarniqueCliScan, TheScanFileIsReplacedWithoutSyncsAndOutputsWithThem) {
+    TempDir dir;
+    const std::string log = (dir / "calls").string();
+    const auto traced = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"-f", "-qq", "-e", "trace=fsync,fdatasync,sync_file_range,syncfs,sync", "-o", log,
+                                   TARNIQUE_CLI});
+        return runCommand("strace", args);
+    };
+    const auto syncs = [&] {
+        std::size_t count = 0;
+        for (const auto& line : testsupport::splitLines(testsupport::slurp(log)))
+            if (line.find("sync") != std::string::npos) ++count;
+        return count;
+    };
+    if (runCommand("strace", {"-o", log, "true"}).exitCode != 0) GTEST_SKIP() << "strace cannot run here";
+
+    tarnique::testing::ScanChild child(4);
+    child.put(0x10, 300, 2);
+    const std::string scanFile = (dir / "s.tqs").string();
+    auto r = traced({"scan", "--scan", scanFile, "--pid", std::to_string(child.pid()), "--type", "0-65535", "300"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(syncs(), 0u) << testsupport::slurp(log);
+    const auto before = std::filesystem::status(scanFile).permissions();
+    child.put(0x10, 301, 2);
+    r = traced({"scan", "--scan", scanFile, "next", "changed"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(syncs(), 0u) << testsupport::slurp(log);
+    EXPECT_EQ(std::filesystem::status(scanFile).permissions(), before);
+    r = runCommand(TARNIQUE_CLI, {"scan", "--scan", scanFile, "list"});
+    EXPECT_EQ(testsupport::splitLines(r.out).size(), 2u) << r.out << r.err;
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 2u);  // the scan file and the log: no new file left beside them
+
+    const auto def = (dir / "file.def").string();
+    writeText(def, "mode file\nentry 0 0-255 Lives\n");
+    r = traced({"pack", def, (dir / "file.blk").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GE(syncs(), 2u) << testsupport::slurp(log);  // the new file and its folder
+}
+
 TEST(TarniqueCliScan, RefusalsSayWhyAndLeaveEveryFileAsItWas) {
     tarnique::testing::ScanChild child(4);
     child.put(0x10, 300, 2);

@@ -116,6 +116,16 @@ int main(int argc, char** argv) {
         json.add(Part(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
 
-    for (const SeedFolder* seeds : {&walk, &transfers, &general, &settings, &json}) seeds->report();
+    SeedFolder ini(root, "velmora_ini_settings_fuzz");
+    for (const std::string_view text :
+         {"[2.0%3A9798]\nDefault%20Page=1\nLast%20Position=@ByteArray(\\0\\x1\\xff)\n"
+          "Setup\\CM2%20Path%20Name=\"/games/cm2, \\\"here\\\"/\"\nSetup\\Recent%20Folders=/a/\\n/b/\n",
+          "\xEF\xBB\xBF; comment\r\n[2.0%3A9798\\Setup]\r\nFormat%20Name= +2 \r\nSetup%20Flags=@ByteArray()\r\n",
+          "[General]\nx=a, b\n[%General]\ny=@Invalid()\n[2.0%3A9798]\nSetup\\CM2%20Path%20Name=\\xd800\\101\\\n",
+          "[2.0%3A9798\nDefault%20Game=@String(x\nSetup\\CM2%20Path%20Name=\xC3\xA9\xF0\x9F\x98\x80\xFF"}) {
+        ini.add(Part(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    }
+
+    for (const SeedFolder* seeds : {&walk, &transfers, &general, &settings, &json, &ini}) seeds->report();
     return 0;
 }

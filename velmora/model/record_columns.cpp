@@ -45,7 +45,7 @@ constexpr std::pair<std::string_view, std::size_t> kContracts[] = {
 PlayerColumn playerTeamColumn(std::string_view name, FieldAt<std::uint16_t> field) {
     PlayerColumn c{std::string(name), ColumnType::Integer,
                    [field](const PlayerRow& r, ValueSink& out) { out.number(userNumber(get(data(r), field))); }, {}};
-    c.Note = [field](const PlayerRow& r) { return cp1252ToUtf8(r.Teams->label(get(data(r), field))); };
+    c.Note = [field](const PlayerRow& r) { return r.Teams->labelText(get(data(r), field)); };
     return c;
 }
 
@@ -123,9 +123,11 @@ std::vector<PlayerColumn> buildPlayerColumns() {
     add("FormText", text, [](const PlayerRow& r, ValueSink& out) {
         out.text(formText(formBand(get(data(r), PlayerField::Form))));
     });
-    add("Club", text, [](const PlayerRow& r, ValueSink& out) { putRecordText(out, r.Teams->label(get(data(r), PlayerField::ClubTeam))); });
+    // A statement over every player names the same clubs again and again:
+    // each label is converted once.
+    add("Club", text, [](const PlayerRow& r, ValueSink& out) { out.text(r.Teams->labelText(get(data(r), PlayerField::ClubTeam))); });
     add("Nation", text,
-        [](const PlayerRow& r, ValueSink& out) { putRecordText(out, r.Teams->label(get(data(r), PlayerField::NationTeam))); });
+        [](const PlayerRow& r, ValueSink& out) { out.text(r.Teams->labelText(get(data(r), PlayerField::NationTeam))); });
     add("OnLoanTo", text, [](const PlayerRow& r, ValueSink& out) { putRecordText(out, loanText(data(r), r.Teams->lookup())); });
     return cols;
 }
@@ -307,6 +309,13 @@ const std::string& TeamNameCache::label(std::uint16_t teamNo) {
     static const std::string unknown = teamLabel([](std::uint16_t) { return std::nullopt; }, 0);
     const auto& found = name(teamNo);
     return found ? *found : unknown;
+}
+
+const std::string& TeamNameCache::labelText(std::uint16_t teamNo) {
+    if (teamNo >= texts_.size()) texts_.resize(std::size_t{teamNo} + 1);
+    auto& slot = texts_[teamNo];
+    if (!slot) slot = cp1252ToUtf8(label(teamNo));
+    return *slot;
 }
 
 TeamNameLookup TeamNameCache::lookup() {

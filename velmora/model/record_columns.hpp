@@ -76,6 +76,7 @@ class TeamNameCache {
 public:
     explicit TeamNameCache(TeamNameLookup lookup) : lookup_(std::move(lookup)) {}
     [[nodiscard]] const std::string& label(std::uint16_t teamNo);  // teamLabel: "Unknown" when unreadable
+    [[nodiscard]] const std::string& labelText(std::uint16_t teamNo);  // the label in UTF-8, converted once
     [[nodiscard]] TeamNameLookup lookup();                         // as the model's label functions take it
 private:
     // The name of team n (0-based) once read; nothing when it cannot be.
@@ -83,6 +84,7 @@ private:
 
     TeamNameLookup lookup_;
     std::vector<std::optional<std::optional<std::string>>> names_;  // outer: read yet
+    std::vector<std::optional<std::string>> texts_;                // labels in UTF-8, once made
 };
 
 // What a player column reads: the record (names and data block), its

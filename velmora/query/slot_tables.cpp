@@ -48,9 +48,21 @@ public:
     // Whether column 0 is the 1-based record number (a lookup by it reads
     // one record instead of scanning).
     bool NumberKeyed = false;
+    // A column whose equality is served by the rows that hold each value
+    // (the players of a club), made once a statement; -1 when none.
+    int GroupedColumn = -1;
 
     [[nodiscard]] virtual std::int64_t rowCount() = 0;
     [[nodiscard]] virtual std::unique_ptr<RowReader> reader() = 0;
+    // The rows (0-based) whose GroupedColumn holds `value`, in order.
+    [[nodiscard]] virtual const std::vector<std::int64_t>& rowsWith(std::int64_t) {
+        static const std::vector<std::int64_t> none;
+        return none;
+    }
+    // About how many rows hold one value of GroupedColumn.
+    [[nodiscard]] virtual double rowsPerValue() { return 1; }
+    // Forgets what was made for the last statement.
+    virtual void startStatement() {}
 
     [[nodiscard]] std::string schema() const {
         std::string sql = "CREATE TABLE x(";
@@ -102,13 +114,44 @@ public:
         Name = "players";
         NumberKeyed = true;
         addColumns(*this, playerColumns());
+        for (std::size_t c = 0; c < Columns.size(); ++c)
+            if (Columns[c].first == "ClubTeam") GroupedColumn = static_cast<int>(c);
     }
     std::int64_t rowCount() override { return static_cast<std::int64_t>(s_.PlayerIndex.size()); }
     std::unique_ptr<RowReader> reader() override { return std::make_unique<PlayerReader>(s_, teams_); }
 
+    // The players of each club as shown (ClubTeam = the stored team number
+    // + 1), from one walk of the player file; a join of teams to their
+    // players then reads only the players of the teams it keeps.
+    const std::vector<std::int64_t>& rowsWith(std::int64_t value) override {
+        if (!byClub_) {
+            byClub_.emplace();
+            TPlayerRecord record;
+            for (std::size_t row = 0; row < s_.PlayerIndex.size(); ++row) {
+                // A record that cannot be read ends the statement as in a scan
+                // (the error's text becomes SQLite's message).
+                if (!s_.Files.scanPlayer(s_.PlayerIndex[row], record))
+                    throw RecordIoError("cannot read player " + std::to_string(row + 1));
+                // The club is shown as stored: no limit of the shown record applies to it.
+                const std::size_t club = std::size_t{get(record.Data, PlayerField::ClubTeam)} + 1;
+                if (club >= byClub_->size()) byClub_->resize(club + 1);
+                (*byClub_)[club].push_back(static_cast<std::int64_t>(row));
+            }
+        }
+        static const std::vector<std::int64_t> none;
+        return value >= 0 && static_cast<std::uint64_t>(value) < byClub_->size()
+                   ? (*byClub_)[static_cast<std::size_t>(value)]
+                   : none;
+    }
+    double rowsPerValue() override {
+        return static_cast<double>(s_.PlayerIndex.size()) / static_cast<double>(std::max<std::size_t>(s_.TeamIndex.size(), 1));
+    }
+    void startStatement() override { byClub_.reset(); }
+
 private:
     Session& s_;
     TeamNameCache& teams_;
+    std::optional<std::vector<std::vector<std::int64_t>>> byClub_;
 };
 
 constexpr std::pair<std::string_view, TeamList> kTeamLists[] = {
@@ -252,6 +295,10 @@ struct VCursor {
     RowReader* Reader = nullptr;  // owned; freed by xClose
     std::int64_t Row = 0;
     std::int64_t End = 0;
+    // A lookup in the grouped column: the rows it walks (Row is then the
+    // current one, and Next its place in the list).
+    const std::vector<std::int64_t>* Rows = nullptr;
+    std::size_t Next = 0;
 };
 
 static_assert(std::is_standard_layout_v<VTable> && std::is_standard_layout_v<VCursor>);
@@ -285,10 +332,16 @@ int xDisconnect(sqlite3_vtab* v) {
     return SQLITE_OK;
 }
 
+// The plans of a table: a scan of every row, one record by its number, the
+// rows of one value of the grouped column.
+enum IndexPlan : int { kScan = 0, kByNumber = 1, kByGroup = 2 };
+
 // An equality on the number (column 0 or the rowid) of players or teams
-// reads that one record; anything else scans.
+// reads that one record; an equality on the grouped column (a player's
+// ClubTeam) the rows that hold the value; anything else scans.
 int xBestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
     const TableSource& source = *tableOf(v).Source;
+    int grouped = -1;
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& c = info->aConstraint[i];
         if (source.NumberKeyed && c.usable && c.op == SQLITE_INDEX_CONSTRAINT_EQ && (c.iColumn == 0 || c.iColumn == -1)) {
@@ -300,9 +353,27 @@ int xBestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
             info->idxFlags = SQLITE_INDEX_SCAN_UNIQUE;
             return SQLITE_OK;
         }
+        if (c.usable && c.op == SQLITE_INDEX_CONSTRAINT_EQ && c.iColumn == source.GroupedColumn && c.iColumn >= 0)
+            grouped = i;
     }
-    info->idxNum = 0;
-    info->estimatedCost = 1e6;
+    // Costs in rows read, so that a join reads the smaller table whole and
+    // looks the other one up. A table made on its first scan is not made
+    // to be counted (the prepared probe of each table asks too).
+    const auto rows = source.NumberKeyed
+                          ? static_cast<double>(std::max<std::int64_t>(tableOf(v).Source->rowCount(), 1))
+                          : 1e6;
+    if (grouped >= 0) {
+        // SQLite checks the equality again on each row (omit stays 0): a
+        // value that is no whole number scans every row.
+        info->aConstraintUsage[grouped].argvIndex = 1;
+        info->idxNum = kByGroup;
+        info->estimatedRows = static_cast<sqlite3_int64>(std::max(1.0, tableOf(v).Source->rowsPerValue()));
+        info->estimatedCost = static_cast<double>(info->estimatedRows);
+        return SQLITE_OK;
+    }
+    info->idxNum = kScan;
+    info->estimatedRows = static_cast<sqlite3_int64>(rows);
+    info->estimatedCost = rows;
     return SQLITE_OK;
 }
 
@@ -330,7 +401,29 @@ int xFilter(sqlite3_vtab_cursor* c, int idxNum, const char*, int argc, sqlite3_v
         const std::int64_t count = tableOf(c->pVtab).Source->rowCount();
         cursor.Row = 0;
         cursor.End = count;
-        if (idxNum == 1 && argc == 1) {
+        cursor.Rows = nullptr;
+        if (idxNum == kByGroup && argc == 1) {
+            std::optional<std::int64_t> value;
+            switch (sqlite3_value_numeric_type(argv[0])) {
+                case SQLITE_INTEGER: value = sqlite3_value_int64(argv[0]); break;
+                case SQLITE_FLOAT: {
+                    const double wanted = sqlite3_value_double(argv[0]);
+                    // No row holds a fraction or a number past 2^53 (ClubTeam is at most 65536).
+                    value = std::floor(wanted) == wanted && std::fabs(wanted) < 9007199254740992.0
+                                ? static_cast<std::int64_t>(wanted)
+                                : -1;
+                    break;
+                }
+                default: break;  // a text or a blob: every row, SQLite compares
+            }
+            if (value) {
+                cursor.Rows = &tableOf(c->pVtab).Source->rowsWith(*value);
+                cursor.Next = 0;
+                cursor.End = static_cast<std::int64_t>(cursor.Rows->size());
+                cursor.Row = cursor.Rows->empty() ? 0 : (*cursor.Rows)[0];
+            }
+        }
+        if (idxNum == kByNumber && argc == 1) {
             // Only a whole number from 1 to the count names a record;
             // anything else (a text, a fraction, a number out of range)
             // matches none. A real is checked against the range before it
@@ -357,11 +450,20 @@ int xFilter(sqlite3_vtab_cursor* c, int idxNum, const char*, int argc, sqlite3_v
 }
 
 int xNext(sqlite3_vtab_cursor* c) {
-    ++cursorOf(c).Row;
+    VCursor& cursor = cursorOf(c);
+    if (cursor.Rows == nullptr) {
+        ++cursor.Row;
+    } else if (++cursor.Next < cursor.Rows->size()) {
+        cursor.Row = (*cursor.Rows)[cursor.Next];
+    }
     return SQLITE_OK;
 }
 
-int xEof(sqlite3_vtab_cursor* c) { return cursorOf(c).Row >= cursorOf(c).End ? 1 : 0; }
+int xEof(sqlite3_vtab_cursor* c) {
+    const VCursor& cursor = cursorOf(c);
+    if (cursor.Rows != nullptr) return cursor.Next >= cursor.Rows->size() ? 1 : 0;
+    return cursor.Row >= cursor.End ? 1 : 0;
+}
 
 // A value as the result of SQLite's column call: numbers and yes/no as
 // integers, texts and lists as text.
@@ -784,9 +886,16 @@ void printColumn(RowPrinter& printer, sqlite3_stmt* stmt, int i) {
 }  // namespace
 
 struct SlotDatabase::Tables {
+    Session& Slot;
     TeamNameCache Teams;
     std::vector<std::unique_ptr<TableSource>> Sources;
-    explicit Tables(Session& s) : Teams(s.teamNames()) {
+    // What a statement reads is made anew for each: the team names and the
+    // players of each club are those of the records as they are then.
+    void startStatement() {
+        Teams = TeamNameCache(Slot.teamNames());
+        for (const auto& source : Sources) source->startStatement();
+    }
+    explicit Tables(Session& s) : Slot(s), Teams(s.teamNames()) {
         Sources.push_back(std::make_unique<PlayerTable>(s, Teams));
         Sources.push_back(std::make_unique<TeamTable>(s));
         Sources.push_back(std::make_unique<MadeTable>(
@@ -849,6 +958,7 @@ SlotDatabase::~SlotDatabase() { sqlite3_close(db_); }
 
 void SlotDatabase::run(const std::string& sql, QueryFormat format, std::ostream& out,
                        std::optional<std::chrono::duration<double>> timeLimit) {
+    tables_->startStatement();
     std::optional<TimeLimit> limit;
     if (timeLimit) limit.emplace(db_, *timeLimit);
     const auto failIfStopped = [&limit, &timeLimit] {
@@ -964,6 +1074,7 @@ SlotDatabase::~SlotDatabase() = default;
 #endif  // VELMORA_HAVE_SQLITE
 
 void SlotDatabase::exportTable(const std::string& table, QueryFormat format, std::ostream& out) {
+    tables_->startStatement();
     for (const auto& source : tables_->Sources) {
         if (source->Name != table) continue;
         std::vector<std::string> names;

@@ -503,15 +503,30 @@ bool loadTransfers(const std::filesystem::path& path, const ProgressCallback& pr
     report(progress, std::monostate{}, count, ProgressCode::TransferCountRead);
     bool ok = true;
     std::int64_t read = 0;
-    std::array<std::uint8_t, kTransferRecordSize> record{};
-    for (std::int64_t i = 1; ok && i <= count; ++i) {
-        if (!f.readExactly(kTransferRecordsOffset + read * static_cast<std::int64_t>(kTransferRecordSize), record)) {
-            ok = false;
-            break;
+    // The records are read many at a time (a file of a few hundred costs a
+    // few system calls, not one a record); a batch that cannot be read is
+    // read again one record at a time, so that every record before the one
+    // that fails is reported as before.
+    constexpr std::int64_t kBatchRecords = 64;
+    std::vector<std::uint8_t> batch(static_cast<std::size_t>(kBatchRecords) * kTransferRecordSize);
+    while (ok && read < count) {
+        const std::int64_t wanted = std::min<std::int64_t>(count - read, kBatchRecords);
+        const std::int64_t at = kTransferRecordsOffset + read * static_cast<std::int64_t>(kTransferRecordSize);
+        const auto got = f.readAt(at, std::span(batch).first(static_cast<std::size_t>(wanted) * kTransferRecordSize));
+        std::int64_t whole = got ? static_cast<std::int64_t>(*got / kTransferRecordSize) : 0;
+        if (!got) {
+            for (; whole < wanted; ++whole) {
+                const std::size_t from = static_cast<std::size_t>(whole) * kTransferRecordSize;
+                if (!f.readExactly(at + static_cast<std::int64_t>(from), std::span(batch).subspan(from, kTransferRecordSize)))
+                    break;
+            }
         }
-        ++read;
-        const TTransferEntry entry = decodeTransferRecord(record.data());
-        report(progress, &entry, i, ProgressCode::TransferRead);
+        for (std::int64_t k = 0; k < whole; ++k) {
+            ++read;
+            const TTransferEntry entry = decodeTransferRecord(batch.data() + static_cast<std::size_t>(k) * kTransferRecordSize);
+            report(progress, &entry, read, ProgressCode::TransferRead);
+        }
+        if (whole < wanted) ok = false;
     }
     report(progress, read, count, ProgressCode::TransfersEnded);
     return ok;

@@ -373,6 +373,34 @@ TEST_F(VelmoraCliQuery, LookupsByNumberFindOnlyWholeNumbersInRange) {
     }
 }
 
+// An equality on a player's ClubTeam is served by the players of each club
+// (a join of teams to their players reads only the players of the teams it
+// keeps): it finds what a scan of every player finds (the players read
+// whole in a subquery first), whatever the value is.
+TEST_F(VelmoraCliQuery, LookupsByClubFindWhatAScanFinds) {
+    for (const std::string value : {"6", "6.0", "'6'", "' 6'", "6.5", "0", "-1", "31", "99999", "1e300", "-1e300",
+                                    "0.0/0.0", "NULL", "9223372036854775807", "x'06'"}) {
+        const auto found = rows("SELECT Number FROM players WHERE ClubTeam = " + value + " ORDER BY Number");
+        EXPECT_EQ(found, rows("SELECT Number FROM (SELECT Number, ClubTeam FROM players LIMIT -1) WHERE ClubTeam = " +
+                              value + " ORDER BY Number"))
+            << value;
+        if (value == "6") {  // the demo's clubs are teams 6 to 30
+            EXPECT_FALSE(found.empty());
+        }
+    }
+    // The join of the kept teams to their players: teams are read whole,
+    // their players looked up.
+    const std::string join = "SELECT p.Number, p.Surname, t.Number, t.FullName FROM teams t JOIN players p ON "
+                             "p.ClubTeam = t.Number WHERE t.Standard <= 5 ORDER BY p.Number";
+    const std::string scanned = "SELECT p.Number, p.Surname, t.Number, t.FullName FROM teams t JOIN "
+                                "(SELECT * FROM players LIMIT -1) p ON p.ClubTeam = t.Number WHERE t.Standard <= 5 "
+                                "ORDER BY p.Number";
+    EXPECT_FALSE(rows(join).empty());
+    EXPECT_EQ(rows(join), rows(scanned));
+    const auto plan = cli({"query", "EXPLAIN QUERY PLAN " + join, "--format", "tsv"});
+    EXPECT_NE(plan.out.find("SCAN p VIRTUAL TABLE INDEX 2"), std::string::npos) << plan.out;
+}
+
 // --timeout stops a statement that runs past it, with exit 1 and a message
 // that says so; one that finishes in time answers as without it.
 TEST_F(VelmoraCliQuery, ATimeoutStopsAQueryThatRunsTooLong) {

@@ -432,9 +432,20 @@ TEST(RecordFiles, TransferFiles) {
         std::vector<TTransferEntry> entries;
         std::vector<int> codes;
     };
+    // Records are read many at a time: 150 of them span several reads.
+    std::vector<TTransferEntry> many;
+    std::vector<int> manyCodes = {104};
+    for (int i = 0; i < 150; ++i) {
+        TTransferEntry e = i % 3 == 0 ? twoBids : noBids;
+        e.OfferedPlayer = static_cast<std::uint16_t>(i);
+        many.push_back(e);
+        manyCodes.push_back(105);
+    }
+    manyCodes.push_back(106);
     const std::vector<Case> cases = {
         {"no transfers", {}, {104, 106}},
         {"a record without bids and one with two", {noBids, twoBids}, {104, 105, 105, 106}},
+        {"150 records", many, manyCodes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

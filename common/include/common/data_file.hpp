@@ -140,16 +140,31 @@ struct WholeFile {
 // the system allows, without a name until it is whole (a program killed
 // while writing leaves nothing behind); elsewhere under a hidden random name
 // made exclusively, never through a link. It takes the old file's
-// permissions. commit() syncs it to the disk and renames it over the
-// destination, and syncs the folder.
+// permissions. commit() syncs it to the disk, renames it over the
+// destination and syncs the folder (a cache: the rename alone, see
+// Durability).
 //
 // On any failure, and when the object goes without a commit, the new file is
 // removed, whatever was at the destination stays exactly as it was, and
 // problem() says why.
+//
+// A cache (Durability::Cache) is replaced the same way, by a whole new file
+// renamed over the old one, but nothing is synced: the rename still never
+// shows a half-written file to a reader while the system runs, and a loss of
+// power can at worst leave a file whose bytes did not all reach the disk.
+// That is safe only for a file that checks itself when read (a checksum
+// over its content) and can be made again: a torn cache is refused by its
+// check, never used. Data files are always Durability::Synced.
+enum class Durability {
+    Synced,  // synced to the disk, the folder too, before commit() returns
+    Cache,   // renamed into place without syncs; only for self-checking files
+};
+
 class Replacement {
 public:
     // `size`, when known, is named in the message of a write that fails.
-    explicit Replacement(const std::string& path, std::optional<std::uint64_t> size = std::nullopt);
+    explicit Replacement(const std::string& path, std::optional<std::uint64_t> size = std::nullopt,
+                         Durability durability = Durability::Synced);
     ~Replacement();
     Replacement(const Replacement&) = delete;
     Replacement& operator=(const Replacement&) = delete;
@@ -173,7 +188,8 @@ private:
 
 // Puts a file holding exactly `content` at `path` as one Replacement: empty
 // on success, else the reason, with whatever was at `path` left as it was.
-[[nodiscard]] std::string replaceFile(const std::string& path, std::span<const std::uint8_t> content);
+[[nodiscard]] std::string replaceFile(const std::string& path, std::span<const std::uint8_t> content,
+                                      Durability durability = Durability::Synced);
 
 // A stream buffer over an opened file whose writes are handed to the system
 // at once: a write reports success only once the system has taken its bytes.
