@@ -90,7 +90,7 @@ endfunction()
 # suite_completion_writer (see common/shell_completion.hpp), installed
 # where bash-completion and Debian's zsh look. VALUES names the words of an
 # option's value, FIELDS the arguments that make PROGRAM list a command's
-# field names, HELP_FIELDS the sentence of its --help that lists them. Left out where the manual pages are, for the same reasons.
+# field names ("batch players=...": those after the command's first word), HELP_FIELDS the sentence of its --help that lists them. Left out where the manual pages are, for the same reasons.
 function(suite_program_completion program)
   if(SUITE_BUILD_FUZZERS OR SUITE_SANITIZE OR CMAKE_CROSSCOMPILING OR NOT TARGET suite_completion_writer)
     return()

@@ -30,8 +30,8 @@ if [ -x "$build/velmora/velmora" ]; then
   # Velmora on a demo folder, with settings, backups and a single-instance
   # guard of its own, so that neither the user's settings nor a running copy
   # matter and no backup of the demo lands among the user's: every page of the window, each tab of the player and team pages, the
-  # search page after a search, the scouting page with a filter and the
-  # recruitment page after a recruitment
+  # search page after a search, the scouting page with a filter, its Change
+  # dialog and the recruitment page after a recruitment
   # (which writes the demo's files).
   tmp2="$(mktemp -d)"
   mkdir -m 700 "$tmp2/run"
@@ -49,6 +49,7 @@ if [ -x "$build/velmora/velmora" ]; then
   for tab in 1 2 3; do velmora "team-tab$tab" --slot 1 --page 6 --tab "$tab"; done
   velmora page4 --slot 1 --page 4 --search "ash, united"
   velmora scouting --slot 1 --scout "Age <= 25 AND Ability >= 100"
+  velmora batch --slot 1 --scout "Age >= 30" --change "Condition=100"
   velmora page7 --slot 1 --team 12 --recruit 1
   rm -rf "$tmp2"
 fi

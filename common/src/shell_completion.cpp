@@ -111,7 +111,7 @@ Command& commandNamed(Table& table, const std::string& name) {
     const auto found = std::find_if(table.Commands.begin(), table.Commands.end(),
                                     [&](const Command& c) { return c.Name == name; });
     if (found != table.Commands.end()) return *found;
-    table.Commands.push_back(Command{name, {}, {}, {}});
+    table.Commands.push_back(Command{name, {}, {}, {}, {}});
     return table.Commands.back();
 }
 
@@ -214,6 +214,7 @@ ScriptData scriptData(const Table& table) {
         }
         d.Forms.emplace_back(key(c.Name), joined(forms, " "));
         if (!c.Fields.empty()) d.Fields.emplace_back(key(c.Name), joined(c.Fields, " "));
+        for (const auto& [word, after] : c.FieldsAfter) d.Fields.emplace_back(key(c.Name) + ":" + word, joined(after, " "));
     }
     return d;
 }
@@ -254,8 +255,10 @@ constexpr std::string_view kBashOffer = R"(    local what=${1%\*} typing=$2
             mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -f -- "$typing") ;;
         @d) compopt -o filenames 2>/dev/null
             mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -d -- "$typing") ;;
+        # The names of the form's first word where it has its own (batch
+        # players), else the command's.
         %) compopt -o nospace 2>/dev/null
-           COMPREPLY+=($(compgen -W "${fields[$command]}" -S = -- "$typing")) ;;
+           COMPREPLY+=($(compgen -W "${fields[$command:${typed[0]-}]-${fields[$command]-}}" -S = -- "$typing")) ;;
     esac
 }
 )";
@@ -266,7 +269,7 @@ constexpr std::string_view kZshOffer = R"(    local what=${1%\*}
         :*) compadd -- ${(s:|:)${what#:}} ;;
         @f) _files ;;
         @d) _files -/ ;;
-        %) compadd -S = -- ${=fields[$command]} ;;
+        %) compadd -S = -- ${=${fields[${command}:${typed[1]}]:-${fields[$command]}}} ;;
     esac
 }
 )";
@@ -481,9 +484,14 @@ void addValueWords(Table& table, const std::map<std::string, std::vector<std::st
 }
 
 void addFields(Table& table, const std::map<std::string, std::vector<std::string>>& fields) {
-    for (Command& command : table.Commands) {
-        const auto found = fields.find(command.Name);
-        if (found != fields.end()) command.Fields = found->second;
+    for (const auto& [name, names] : fields) {
+        const std::size_t space = name.find(' ');
+        const std::string commandName = name.substr(0, space);
+        for (Command& command : table.Commands) {
+            if (command.Name != commandName) continue;
+            if (space == std::string::npos) command.Fields = names;
+            else command.FieldsAfter[name.substr(space + 1)] = names;
+        }
     }
 }
 

@@ -110,6 +110,12 @@ const std::vector<Case>& cases() {
         {{"velmora-cli", "team", "2", "set", "Blend=3", "Stadium"}, "[StadiumCapacity=]", ""},
         {{"velmora-cli", "import", "t"}, "[teams]", ""},
         {{"velmora-cli", "import", "teams", "m"}, "[my notes.txt]", "<files>"},
+        // A batch's field names are its table's: the player fields, or the team fields.
+        {{"velmora-cli", "batch", ""}, "[players][teams]", "[players][teams]"},
+        {{"velmora-cli", "--slot", "1", "batch", "players", "Age < 21", "Abil"}, "[Ability=]", ""},
+        {{"velmora-cli", "batch", "teams", "Number = 2", "Blend=3", "Stadium"}, "[StadiumCapacity=]", ""},
+        {{"velmora-cli", "batch", "teams", "Number = 2", "Abil"}, "", ""},
+        {{"velmora-cli", "batch", "players", "Age < 21", "Morale=20", "--d"}, "[--dry-run]", ""},
         {{"velmora-cli", "backups", ""}, "[restore]", "[restore]"},
         {{"velmora-cli", "player", "set", ""}, "", ""},
         {{"velmora-cli", "player", "set", "--l"}, "[--list]", ""},
@@ -161,6 +167,30 @@ TEST_F(ShellCompletion, ZshOffersTheSameWords) {
                 "$_comps[olvassi-cli]",
                 "zsh", kCompletions + "/zsh", dir_.path().string()});
     EXPECT_EQ(r.out, "_velmora-cli _quillet-cli _tarnique-cli _brevant-cli _olvassi-cli\n") << r.err;
+}
+
+// `batch players` and `batch teams` offer every field name that `player
+// set` and `team set` offer, and only those.
+TEST_F(ShellCompletion, BatchOffersTheFieldsOfSetForItsTable) {
+    const struct {
+        std::vector<std::string> Batch, Set;
+    } tables[] = {
+        {{"velmora-cli", "batch", "players", "Age < 21", ""}, {"velmora-cli", "player", "4", "set", ""}},
+        {{"velmora-cli", "batch", "teams", "Number = 2", "Standard=3", ""}, {"velmora-cli", "team", "2", "set", ""}},
+    };
+    const bool zshThere = haveZsh();
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.Batch[2]);
+        const std::string fields = bash(t.Set);
+        EXPECT_NE(fields.find("=]["), std::string::npos) << fields;
+        EXPECT_EQ(bash(t.Batch), fields);
+        if (zshThere) {
+            const std::string offered = zsh(t.Set);
+            EXPECT_NE(offered.find("=]["), std::string::npos) << offered;
+            EXPECT_EQ(zsh(t.Batch), offered);
+        }
+    }
+    EXPECT_NE(bash(tables[0].Batch), bash(tables[1].Batch));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 //
 // --values gives the words OPTION's value is one of; --fields runs
 // `PROGRAM ARGUMENTS` (words split at spaces) and takes the first
-// tab-separated field of each line of its output as COMMAND's field names;
+// tab-separated field of each line of its output as COMMAND's field names
+// (COMMAND may be "command word": the names where the command's first word
+// is `word`, as in `batch players`);
 // --help-fields takes them from the help's sentence that starts with LABEL
 // ("Names: Strength, Perception, ... Luck."). COMMAND is empty for the
 // words of a program without a command word.

@@ -104,8 +104,8 @@ void loadSlotOrFail(const CommandContext& ctx, Session& session, int slot);
 void holdForWriting(Session& session);
 
 // The arguments of `player P ...` and `team T ...`: the 1-based number and
-// either the show options (--json, --raw) or, after `set`, the Field=Value
-// changes; or `set --list` (the number may then be left out). `what` is
+// either the show options (--json, --raw) or, after `set`, the changes
+// (Field=Value, Field+=N, Field-=N); or `set --list` (the number may then be left out). `what` is
 // "player" or "team", `letter` the usage's "P" or "T".
 struct RecordCommandArgs {
     std::int32_t Number = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/cli.hpp"
+#include "model/record_changes.hpp"
 
 namespace velmora::cli {
 
@@ -110,8 +111,8 @@ RecordCommandArgs parseRecordCommand(const std::vector<std::string>& args, std::
     parsed.Setting = args.size() >= 2 && args[1] == "set";
     for (std::size_t i = parsed.Setting ? 2 : 1; i < args.size(); ++i) {
         if (parsed.Setting) {
-            if (args[i].find('=') == std::string::npos || args[i].front() == '=')
-                throw UsageError("'" + args[i] + "' is not Field=Value");
+            if (args[i].find('=') == std::string::npos || parseChange(args[i]).Field.empty())
+                throw UsageError("'" + args[i] + "' is not Field=Value, Field+=N or Field-=N");
             parsed.Changes.push_back(args[i]);
         } else if (args[i] == "--json") parsed.Json = true;
         else if (args[i] == "--raw") parsed.Raw = true;

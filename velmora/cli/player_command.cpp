@@ -1,5 +1,5 @@
 // velmora-cli --game DIR --slot N player P [--json] [--raw]
-// velmora-cli --game DIR --slot N player P set Field=Value ...
+// velmora-cli --game DIR --slot N player P set Field=Value|Field+=N|Field-=N ...
 // velmora-cli player set --list
 //
 // Shows player P (1-based) as the player editor shows him: the record after
@@ -40,7 +40,7 @@ int runPlayer(CommandContext& ctx) {
     }
     const TPlayerRecord shown = session.CurrentPlayer;
     std::vector<FieldChange> changes;
-    for (const std::string& change : parsed.Changes) changes.push_back(parseAssignment(change));
+    for (const std::string& change : parsed.Changes) changes.push_back(parseChange(change));
     setPlayerFields(session, changes);
     session.PlayerChanged = true;
     if (!session.savePlayer())

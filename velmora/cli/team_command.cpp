@@ -1,5 +1,5 @@
 // velmora-cli --game DIR --slot N team T [--json] [--raw]
-// velmora-cli --game DIR --slot N team T set Field=Value ...
+// velmora-cli --game DIR --slot N team T set Field=Value|Field+=N|Field-=N ...
 // velmora-cli team set --list
 //
 // Shows team T (1-based) as the team editor shows it: the record after the
@@ -35,7 +35,7 @@ int runTeam(CommandContext& ctx) {
     }
     const TTeamRecord shown = session.CurrentTeam;
     std::vector<FieldChange> changes;
-    for (const std::string& change : parsed.Changes) changes.push_back(parseAssignment(change));
+    for (const std::string& change : parsed.Changes) changes.push_back(parseChange(change));
     setTeamFields(session, changes);
     session.TeamChanged = true;
     if (!session.saveTeam())

@@ -33,6 +33,10 @@ std::string changedElsewhereText(std::string_view name) {
 
 std::string saveChangesText(std::string_view name) { return "Save changes to " + std::string(name) + "?"; }
 
+std::string dropChangesText(std::string_view name) {
+    return "Drop the unsaved changes to " + std::string(name) + " and change the players?";
+}
+
 std::string slotBusyText(int slot) {
     return "Slot " + std::to_string(slot) + " is being written by another program.";
 }

@@ -44,6 +44,9 @@ inline constexpr std::string_view kDataChangedText = "Current data has been chan
 [[nodiscard]] std::string changedElsewhereText(std::string_view name);
 // "Save changes to <name>?"
 [[nodiscard]] std::string saveChangesText(std::string_view name);
+// "Drop the unsaved changes to <name> and change the players?": asked before
+// a change to many players that would read the shown one again.
+[[nodiscard]] std::string dropChangesText(std::string_view name);
 // "Slot 1 is being written by another program."
 [[nodiscard]] std::string slotBusyText(int slot);
 

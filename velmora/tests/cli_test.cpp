@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,7 @@ TEST(VelmoraCli, WrongUsageExitsTwoAndHelpExitsZero) {
         {"--slot", "1", "player", "1", "--pretty"},
         {"--slot", "1", "player", "1", "set"},             // nothing to set
         {"--slot", "1", "team", "1", "set", "Standard"},   // not Field=Value
+        {"--slot", "1", "player", "1", "set", "+=5"},      // a change of no field
         {"--slot", "1", "query"},                          // no statement
         {"--slot", "1", "query", "SELECT 1", "--format", "xml"},
         {"--slot", "1", "query", "SELECT 1", "--timeout", "0"},
@@ -245,6 +247,84 @@ TEST_F(VelmoraCliOnDemo, ChangesOutsideTheEditorsLimitsWriteNothing) {
         EXPECT_EQ(r.exitCode, 1) << args.back() << r.err;
         EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(readFile(file("PLDATA1.S16")), players);
+    EXPECT_EQ(readFile(file("TMDATA1.S16")), teams);
+}
+
+// `set` takes Field+=N and Field-=N as a batch of that one record does:
+// each changes the value the earlier changes left, through the field's
+// rules, and a change the batch refuses is refused with the same reason.
+TEST_F(VelmoraCliOnDemo, SetAddsAndSubtractsAsABatchOfOneRecord) {
+    struct Case {
+        std::string Kind;  // player or team
+        std::string Number;
+        std::vector<std::string> Changes;
+        std::string Field;  // the field whose value moves by Step
+        std::int64_t Step = 0;
+    };
+    const std::vector<Case> accepted = {
+        {"player", "12", {"Ability+=5"}, "Ability", 5},
+        {"player", "12", {"Ability-=7", "Morale=7"}, "Ability", -7},
+        {"player", "12", {"Ability+=2", "Ability+=3"}, "Ability", 5},  // the second adds to the first
+        {"player", "30", {"Contract.Wages+=100", "Morale-=1"}, "Contract.Wages", 100},
+        {"team", "3", {"CurrentBalance-=1000"}, "CurrentBalance", -1000},
+        {"team", "4", {"StadiumCapacity+=10", "Blend=2"}, "StadiumCapacity", 10},
+    };
+    for (const Case& c : accepted) {
+        SCOPED_TRACE(c.Kind + " " + c.Number + " " + c.Changes.front());
+        std::vector<std::string> batch = {"batch", c.Kind + "s", "Number = " + c.Number};
+        batch.insert(batch.end(), c.Changes.begin(), c.Changes.end());
+        batch.push_back("--dry-run");
+        const auto dry = onSlot(batch);
+        ASSERT_EQ(dry.exitCode, 0) << dry.err;
+        std::vector<std::string> set = {c.Kind, c.Number, "set"};
+        set.insert(set.end(), c.Changes.begin(), c.Changes.end());
+        const auto r = onSlot(set);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string shown = "\n" + onSlot({c.Kind, c.Number}).out;
+        // Every field the batch would change holds the batch's value.
+        bool stepped = false;
+        std::istringstream report(dry.out);
+        for (std::string line; std::getline(report, line) && line.rfind(c.Number + "\t", 0) == 0;) {
+            std::vector<std::string> f;
+            for (std::size_t from = 0, tab = 0; tab != std::string::npos; from = tab + 1) {
+                tab = line.find('\t', from);
+                f.push_back(line.substr(from, tab == std::string::npos ? tab : tab - from));
+            }
+            ASSERT_EQ(f.size(), 4u) << line;
+            EXPECT_NE(shown.find("\n" + f[1] + "\t" + f[3] + "\n"), std::string::npos) << line;
+            if (f[1] == c.Field) {
+                EXPECT_EQ(std::stoll(f[3]) - std::stoll(f[2]), c.Step) << line;
+                stepped = true;
+            }
+        }
+        EXPECT_TRUE(stepped) << dry.out;
+    }
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"player", "12", "set", "MoraleText+=1"},  // a word, not a number
+        {"player", "12", "set", "Positions-=1"},
+        {"player", "12", "set", "Ability+=x"},
+        {"player", "12", "set", "Ability+=500"},    // past 200
+        {"player", "12", "set", "Morale=7", "Ability-=500"},
+        {"team", "3", "set", "HomeShirt+=1"},
+    };
+    const auto players = readFile(file("PLDATA1.S16"));
+    const auto teams = readFile(file("TMDATA1.S16"));
+    for (const auto& args : refused) {
+        SCOPED_TRACE(args.back());
+        const auto r = onSlot(args);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_EQ(r.out, "");
+        const std::string head = "velmora-cli: ", tail = "; nothing was written\n";
+        ASSERT_TRUE(r.err.starts_with(head) && r.err.ends_with(tail)) << r.err;
+        const std::string reason = r.err.substr(head.size(), r.err.size() - head.size() - tail.size());
+        std::vector<std::string> batch = {"batch", args[0] + "s", "Number = " + args[1]};
+        batch.insert(batch.end(), args.begin() + 3, args.end());
+        const auto b = onSlot(batch);
+        EXPECT_EQ(b.exitCode, 1);
+        EXPECT_NE(b.err.find(args[0] + " " + args[1] + ": " + reason + "\n"), std::string::npos) << b.err;
     }
     EXPECT_EQ(readFile(file("PLDATA1.S16")), players);
     EXPECT_EQ(readFile(file("TMDATA1.S16")), teams);

@@ -197,6 +197,8 @@ void TBatchChangeDialog::updatePreview() {
     preview_.reset();
     bnBatchYes->setEnabled(false);
     const std::optional<FieldChange> c = change();
+    // Leaving players out is offered only while some refuse the change.
+    ckBatchSkip->setVisible(false);
     if (!c) {
         lvBatchPreview->clear();
         lbBatchCount->setText(QStringLiteral("Change %1: choose the field and the value.").arg(players(players_.size())));

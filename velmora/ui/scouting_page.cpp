@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -27,6 +28,7 @@
 #include "model/search.hpp"
 #include "query/slot_tables.hpp"
 #include "records/positions.hpp"
+#include "ui/batch_change_dialog.hpp"
 #include "ui/page_controls.hpp"
 
 namespace velmora {
@@ -40,7 +42,7 @@ constexpr QRect kFilterMessagePlace(64, 80, 576, 18);
 constexpr QRect kQuickFiltersPlace(16, 100, 624, 24);
 constexpr QRect kTablePlace(16, 130, 624, 206);
 constexpr QRect kCountPlace(16, 340, 624, 20);
-// The button row: four places, the third kept for a button to come.
+// The button row: four places.
 constexpr int kButtonTop = 368, kButtonWidth = 150, kButtonHeight = 26, kButtonPitch = 158;
 constexpr QRect buttonPlace(int slot) { return {16 + slot * kButtonPitch, kButtonTop, kButtonWidth, kButtonHeight}; }
 
@@ -225,6 +227,12 @@ TScoutingPage::TScoutingPage(Session& session, QWidget* page)
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
     };
+    // Going on drops the player's edits: No is the answer Enter gives.
+    askUnsaved_ = [page](const QString& text) {
+        return QMessageBox::question(page->window(), QCoreApplication::applicationName(), text,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
+    runBatchDialog_ = [](TBatchChangeDialog& dialog) { dialog.exec(); };
 
     auto* caption = place(new QLabel(QStringLiteral("&Filter:"), page), QStringLiteral("lbScoutFilter"), kFilterCaptionPlace);
     edScoutFilter = place(new QLineEdit(page), QStringLiteral("edScoutFilter"), kFilterPlace);
@@ -273,10 +281,14 @@ TScoutingPage::TScoutingPage(Session& session, QWidget* page)
 
     bnScoutColumns = makeButton(page, QStringLiteral("bnScoutColumns"), QStringLiteral("Co&lumns..."), buttonPlace(0));
     bnScoutExport = makeButton(page, QStringLiteral("bnScoutExport"), QStringLiteral("&Export..."), buttonPlace(1));
+    bnScoutChange = makeButton(page, QStringLiteral("bnScoutChange"), QStringLiteral("&Change..."), buttonPlace(2));
+    bnScoutChange->setAccessibleDescription(
+        QStringLiteral("One change to the selected players, or to every player shown when none is selected"));
     bnScoutCancel = makeButton(page, QStringLiteral("bnScoutCancel"), QStringLiteral("Ca&ncel"), buttonPlace(3));
     bnScoutCancel->setCancel(true);
     connect(bnScoutColumns, &TExtendedButton::clicked, this, &TScoutingPage::bnScoutColumnsClick);
     connect(bnScoutExport, &TExtendedButton::clicked, this, &TScoutingPage::bnScoutExportClick);
+    connect(bnScoutChange, &TExtendedButton::clicked, this, &TScoutingPage::bnScoutChangeClick);
     connect(bnScoutCancel, &TExtendedButton::clicked, this, &TScoutingPage::bnScoutCancelClick);
 
     showColumns(defaultScoutingColumns());
@@ -445,13 +457,58 @@ void TScoutingPage::applyFilter() {
     lbScoutFilterMessage->hide();
     lbScoutFilterMessage->clear();
     applied_ = text;
-    const std::vector<std::int32_t> chosen = chosenPlayers();
-    const bool someChosen = tvScoutPlayers->selectionModel()->hasSelection();
+    showRows(selection.Numbers);
+}
+
+void TScoutingPage::showRows(std::vector<std::int32_t> numbers) {
+    const std::vector<std::int32_t> selected = selectedPlayers();
+    const std::int32_t current = currentPlayer();
     model->forgetRecords();
-    model->setRows(selection.Numbers);
+    model->setRows(std::move(numbers));
     if (!sortName_.empty()) sortBy(sortName_, sortOrder_);
-    if (someChosen && !chosen.empty()) selectPlayer(chosen.front());
+    reselect(selected, current);
     showCount();
+}
+
+std::vector<std::int32_t> TScoutingPage::selectedPlayers() const {
+    if (!tvScoutPlayers->selectionModel()->hasSelection()) return {};
+    return chosenPlayers();
+}
+
+std::int32_t TScoutingPage::currentPlayer() const {
+    const QModelIndex current = tvScoutPlayers->currentIndex();
+    return current.isValid() ? model->rows()[static_cast<std::size_t>(current.row())] : 0;
+}
+
+void TScoutingPage::reselect(const std::vector<std::int32_t>& players, std::int32_t current) {
+    if (players.empty()) return;
+    // Each shown player's row, by number, once.
+    std::vector<int> rowOf(session_.PlayerIndex.size() + 1, -1);
+    const std::vector<std::int32_t>& rows = model->rows();
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (rows[r] > 0 && static_cast<std::size_t>(rows[r]) < rowOf.size()) rowOf[static_cast<std::size_t>(rows[r])] = static_cast<int>(r);
+    const auto row = [&](std::int32_t number) {
+        return number > 0 && static_cast<std::size_t>(number) < rowOf.size() ? rowOf[static_cast<std::size_t>(number)] : -1;
+    };
+    std::vector<int> kept;
+    for (const std::int32_t number : players)
+        if (const int r = row(number); r >= 0) kept.push_back(r);
+    if (kept.empty()) return;
+    std::sort(kept.begin(), kept.end());
+    // One range for each run of neighbouring rows.
+    QItemSelection selection;
+    const int lastColumn = std::max(0, model->columnCount() - 1);
+    for (std::size_t i = 0; i < kept.size();) {
+        std::size_t j = i;
+        while (j + 1 < kept.size() && kept[j + 1] == kept[j] + 1) ++j;
+        selection.select(model->index(kept[i], 0), model->index(kept[j], lastColumn));
+        i = j + 1;
+    }
+    const int currentRow = row(current) >= 0 ? row(current) : kept.front();
+    QItemSelectionModel* selectionModel = tvScoutPlayers->selectionModel();
+    selectionModel->setCurrentIndex(model->index(currentRow, 0), QItemSelectionModel::NoUpdate);
+    selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
+    tvScoutPlayers->scrollTo(model->index(currentRow, 0));
 }
 
 void TScoutingPage::selectPlayer(std::int32_t number) {
@@ -466,6 +523,12 @@ void TScoutingPage::showCount() {
     const qsizetype shown = static_cast<qsizetype>(model->rows().size());
     const qsizetype all = static_cast<qsizetype>(session_.PlayerIndex.size());
     lbScoutCount->setText(QStringLiteral("%1 of %2 players shown").arg(QLocale().toString(shown), QLocale().toString(all)));
+    // Change... acts on shown players of a slot that can be written; a slot
+    // open read-only says why as the button's hint.
+    const bool open = session_.Files.playerFileOpen();
+    const std::string& readOnly = session_.readOnlyReason();
+    bnScoutChange->setEnabled(open && shown > 0 && readOnly.empty());
+    bnScoutChange->setToolTip(open && !readOnly.empty() ? fromStd(session_.readOnlyText()) : QString());
 }
 
 std::vector<std::int32_t> TScoutingPage::chosenPlayers() const {
@@ -535,6 +598,32 @@ void TScoutingPage::bnScoutExportClick() {
     showMessage_(QMessageBox::Information, QStringLiteral("Export"),
                  QStringLiteral("%1 players written to %2.").arg(QLocale().toString(static_cast<qsizetype>(rows.size())),
                                                                   QString::fromStdString(*path)));
+}
+
+void TScoutingPage::bnScoutChangeClick() {
+    const std::vector<std::int32_t> players = chosenPlayers();
+    if (players.empty() || !bnScoutChange->isEnabled()) return;
+    TBatchChangeDialog dialog(session_, players, tvScoutPlayers->window());
+    dialog.setMessageShower([this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+        showMessage_(icon, title, text);
+    });
+    dialog.setUnsavedAsker([this](std::int32_t) {
+        const TPlayerRecord& p = session_.CurrentPlayer;
+        return askUnsaved_(fromStd(dropChangesText(cp1252ToUtf8(fullPlayerName(p.FirstName, p.Surname)))));
+    });
+    dialog.setApplied([this](const BatchResult& result) {
+        // The filter last applied runs again over the records as written
+        // (a changed player may now be shown or left out); the sort and the
+        // selection stay, and a line being typed stays as typed.
+        const query::PlayerSelection selection = query::selectPlayers(session_, applied_);
+        if (selection.ok()) showRows(selection.Numbers);
+        else {
+            model->forgetRecords();
+            tvScoutPlayers->viewport()->update();
+        }
+        if (playersChanged_) playersChanged_(result);
+    });
+    runBatchDialog_(dialog);
 }
 
 void TScoutingPage::bnScoutCancelClick() {

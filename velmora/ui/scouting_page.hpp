@@ -6,8 +6,10 @@
 // age, minimum ability, maximum asking price, free agents only). A click on
 // a column's header sorts by it; Enter or a double click shows the player
 // on the player page; Columns... picks the columns, Export... writes the
-// shown rows and columns as export writes CSV; Cancel (Esc) goes back to
-// the page the user came from. Coming back keeps the filter, the sort and
+// shown rows and columns as export writes CSV, Change... makes one change
+// to the selected players (or to every player shown) through the Change
+// dialog and shows the table as the change left it; Cancel (Esc) goes back
+// to the page the user came from. Coming back keeps the filter, the sort and
 // the selected player.
 //
 // The table is a view over TScoutTableModel, which holds the shown players'
@@ -26,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "model/batch_change.hpp"
 #include "model/scouting.hpp"
 #include "model/session.hpp"
 #include "model/settings.hpp"
@@ -41,6 +44,7 @@ class QWidget;
 
 namespace velmora {
 
+class TBatchChangeDialog;
 class TExtendedButton;
 
 class TScoutTableModel final : public QAbstractTableModel {
@@ -84,6 +88,12 @@ public:
                                                                const std::vector<std::string>& shown)>;
     // Export...: the file to write; nothing on Cancel.
     using FileAsker = std::function<std::optional<std::string>()>;
+    // Change... when the player page's player is one of the batch and has
+    // unsaved changes: the question (dropChangesText); true drops them and
+    // goes on, false changes nothing.
+    using UnsavedAsker = std::function<bool(const QString& text)>;
+    // Change...: runs the dialog (by default modally, exec).
+    using BatchDialogRunner = std::function<void(TBatchChangeDialog&)>;
 
     TScoutingPage(Session& session, QWidget* page);
     ~TScoutingPage() override;
@@ -95,6 +105,11 @@ public:
     void setPlayerSelected(std::function<void()> shown) { playerSelected_ = std::move(shown); }
     // Brings a page to the front (Cancel).
     void setPageShower(std::function<void(int)> shower) { showPage_ = std::move(shower); }
+    void setUnsavedAsker(UnsavedAsker asker) { askUnsaved_ = std::move(asker); }
+    void setBatchDialogRunner(BatchDialogRunner runner) { runBatchDialog_ = std::move(runner); }
+    // Called once a change of Change... was written and the table shows it:
+    // the window shows the player page's player again when he was changed.
+    void setPlayersChanged(std::function<void(const BatchResult&)> changed) { playersChanged_ = std::move(changed); }
 
     // Shows the page's table for the slot as it is now, coming from page
     // `from` (Cancel goes back there): the filter runs again over the
@@ -117,6 +132,7 @@ public:
 
     void bnScoutColumnsClick();
     void bnScoutExportClick();
+    void bnScoutChangeClick();
     void bnScoutCancelClick();
     void openCurrentPlayer();
 
@@ -131,6 +147,7 @@ public:
     QLabel* lbScoutCount = nullptr;
     TExtendedButton* bnScoutColumns = nullptr;
     TExtendedButton* bnScoutExport = nullptr;
+    TExtendedButton* bnScoutChange = nullptr;
     TExtendedButton* bnScoutCancel = nullptr;
     QTimer* filterTimer = nullptr;
     TScoutTableModel* model = nullptr;
@@ -147,8 +164,18 @@ private:
     [[nodiscard]] std::vector<std::string> shownColumns() const;
     void sortBy(const std::string& name, Qt::SortOrder order);
     void headerClicked(int section);
+    // Shows `numbers` (read afresh) in the sort, keeping the selection.
+    void showRows(std::vector<std::int32_t> numbers);
+    // The count of shown players, and Change... enabled where it can act.
     void showCount();
     void selectPlayer(std::int32_t number);
+    // The players of the selected rows (none when none is selected), and
+    // the current row's (0: none).
+    [[nodiscard]] std::vector<std::int32_t> selectedPlayers() const;
+    [[nodiscard]] std::int32_t currentPlayer() const;
+    // Selects the rows of those of `players` still shown, `current`'s row
+    // (else the first of them) current.
+    void reselect(const std::vector<std::int32_t>& players, std::int32_t current);
 
     Session& session_;
     std::vector<PlayerColumn> all_;  // every scouting column
@@ -163,6 +190,9 @@ private:
     FileAsker askFile_;
     std::function<void()> playerSelected_;
     std::function<void(int)> showPage_;
+    UnsavedAsker askUnsaved_;
+    BatchDialogRunner runBatchDialog_;
+    std::function<void(const BatchResult&)> playersChanged_;
 };
 
 }  // namespace velmora

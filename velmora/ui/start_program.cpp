@@ -24,8 +24,12 @@
 #include "ui/player_page.hpp"
 #include "ui/recruit_page.hpp"
 #ifdef VELMORA_SCOUTING
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTableView>
 
+#include "model/record_changes.hpp"
+#include "ui/batch_change_dialog.hpp"
 #include "ui/scouting_page.hpp"
 #endif
 #include "ui/search_page.hpp"
@@ -52,6 +56,8 @@ constexpr programoptions::Option kOptions[] = {
                        "first, answering its questions Yes (this writes the slot's files)"},
     {"--scout", "FILTER", "with --slot and --screenshot: show the scouting page with FILTER applied, sorted by "
                           "Ability, best first"},
+    {"--change", "CHANGE", "with --scout: the picture is of Change... over every shown player with CHANGE "
+                           "(Field=Value, Field+=N or Field-=N) chosen, before Yes (nothing is written)"},
 };
 const programoptions::Program kProgram{
     "velmora", "Edits the players and teams of the saved games of Championship Manager 2 (Enhanced, 97/98).",
@@ -217,6 +223,43 @@ bool stageScouting(TVelmMain& window, const QString& filter) {
 #endif
 }
 
+// The picture of Change... over every player the scouting page shows, with
+// `change` chosen in the dialog and its preview made; false when the
+// dialog has no such field or the picture cannot be saved.
+bool pictureOfChange(TVelmMain& window, const QString& change, const QString& path) {
+#ifdef VELMORA_SCOUTING
+    TScoutingPage* page = window.scoutingPage();
+    if (page == nullptr) return false;
+    const FieldChange wanted = parseChange(change.toStdString());
+    bool saved = false;
+    page->setBatchDialogRunner([&](TBatchChangeDialog& dialog) {
+        const int field = dialog.fieldChoice()->findText(QString::fromStdString(wanted.Field), Qt::MatchFixedString);
+        if (field < 0 || change.indexOf(QLatin1Char('=')) < 0) {
+            std::fprintf(stderr, "velmora: Change... has no field %s\n", qPrintable(QString::fromStdString(wanted.Field)));
+            return;
+        }
+        dialog.fieldChoice()->setCurrentIndex(field);
+        dialog.kindChoice()->setCurrentIndex(wanted.Change == FieldChange::Kind::Add        ? 1
+                                             : wanted.Change == FieldChange::Kind::Subtract ? 2
+                                                                                           : 0);
+        dialog.valueEdit()->setText(QString::fromStdString(wanted.Value));
+        dialog.show();
+        QCoreApplication::processEvents();
+        saved = dialog.grab().save(path, "PNG");
+        if (!saved) std::fprintf(stderr, "velmora: cannot save the picture %s\n", qPrintable(path));
+        dialog.close();
+    });
+    page->tvScoutPlayers->clearSelection();
+    page->bnScoutChangeClick();
+    return saved;
+#else
+    (void)window;
+    (void)change;
+    (void)path;
+    return false;
+#endif
+}
+
 // The search page with the player and team searches for `text` done.
 void stageSearch(TVelmMain& window, const QString& text) {
     TSearchPage& page = window.searchPage();
@@ -249,7 +292,7 @@ ParsedOptions parseProgramOptions(const QStringList& arguments) {
                            option == QLatin1String("--screenshot") || option == QLatin1String("--page") ||
                            option == QLatin1String("--tab") || option == QLatin1String("--team") ||
                            option == QLatin1String("--search") || option == QLatin1String("--recruit") ||
-                           option == QLatin1String("--scout");
+                           option == QLatin1String("--scout") || option == QLatin1String("--change");
         if (!known) return {std::nullopt, QStringLiteral("unknown argument ") + option};
         if (i + 1 >= arguments.size()) return {std::nullopt, option + QStringLiteral(" needs a value")};
         const QString& value = arguments[++i];
@@ -270,6 +313,8 @@ ParsedOptions parseProgramOptions(const QStringList& arguments) {
             options.Search = value;
         } else if (option == QLatin1String("--scout")) {
             options.Scout = value;
+        } else if (option == QLatin1String("--change")) {
+            options.Change = value;
         } else if (option == QLatin1String("--recruit")) {
             options.Recruit = numberIn(value, 1, 16);
             if (!options.Recruit) return {std::nullopt, QStringLiteral("--recruit takes a short-list line from 1 to 16")};
@@ -284,6 +329,7 @@ ParsedOptions parseProgramOptions(const QStringList& arguments) {
     if (options.Team && !options.Slot) return {std::nullopt, QStringLiteral("--team goes with --slot")};
     if ((options.Search || options.Recruit || options.Scout) && !(options.Screenshot && options.Slot))
         return {std::nullopt, QStringLiteral("--search, --recruit and --scout go with --slot and --screenshot")};
+    if (options.Change && !options.Scout) return {std::nullopt, QStringLiteral("--change goes with --scout")};
     return {options, QString()};
 }
 
@@ -371,8 +417,13 @@ int startProgram(int argc, char** argv) {
             const QLatin1String tabs(window.currentPage() == 6 ? "pcTeamData" : "pcPlayerData");
             if (auto* control = window.findChild<QTabWidget*>(tabs)) control->setCurrentIndex(*options.Tab - 1);
         }
-        const bool saved = window.grab().save(*options.Screenshot, "PNG");
-        if (!saved) std::fprintf(stderr, "velmora: cannot save the picture %s\n", qPrintable(*options.Screenshot));
+        bool saved = false;
+        if (options.Change) {
+            saved = opened && pictureOfChange(window, *options.Change, *options.Screenshot);
+        } else {
+            saved = window.grab().save(*options.Screenshot, "PNG");
+            if (!saved) std::fprintf(stderr, "velmora: cannot save the picture %s\n", qPrintable(*options.Screenshot));
+        }
         result = opened && saved ? 0 : 1;
         window.close();
     });

@@ -3,7 +3,8 @@
 // application title, the main window and the event loop.
 //
 //   velmora [--game DIR] [--slot N [--team T]]
-//           [--screenshot PATH [--page N] [--tab N] [--search TEXT] [--recruit L]]
+//           [--screenshot PATH [--page N] [--tab N] [--search TEXT] [--recruit L]
+//                              [--scout FILTER [--change CHANGE]]]
 //
 // --game DIR    check DIR as the CM2 folder for this run (the stored folder
 //               is neither used nor changed)
@@ -19,6 +20,11 @@
 // --recruit L   with --screenshot: recruit the player of line L (1-based) of
 //               the shown team's short list first, answering its questions
 //               Yes (this writes the slot's files)
+// --scout FILTER with --screenshot: the scouting page with FILTER applied,
+//               sorted by Ability, best first
+// --change CHANGE with --scout: Change... over every shown player with
+//               CHANGE (Field=Value, Field+=N, Field-=N) chosen; the picture
+//               is the Change dialog's, before Yes (nothing is written)
 //
 // The settings are the program's own (see platform/qsettings_store.hpp), or
 // the file named by the environment variable VELMORA_SETTINGS. The slots'
@@ -50,6 +56,7 @@ struct ProgramOptions {
     std::optional<QString> Search;
     std::optional<int> Recruit;
     std::optional<QString> Scout;  // the scouting page's filter in the picture
+    std::optional<QString> Change;  // the change shown in the Change dialog's picture
 };
 
 struct ParsedOptions {

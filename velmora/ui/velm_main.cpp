@@ -13,6 +13,7 @@
 #include <QStyleFactory>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -496,6 +497,17 @@ void TVelmMain::buildEditorPages() {
         playerPage_->showPlayer();
         showRecordHeaders();
         showPage(5);
+    });
+    // A change of Change... that wrote the player page's player read him
+    // again: the page shows him as written.
+    scoutingPage_->setPlayersChanged([this](const BatchResult& result) {
+        const std::int32_t shown = session_.CurrentPlayerNo;
+        if (std::none_of(result.Changed.begin(), result.Changed.end(),
+                         [shown](const BatchRecordChange& c) { return c.Number == shown; }))
+            return;
+        playerPage_->showPlayer();
+        showRecordHeaders();
+        showTitle();
     });
     const auto scout = [this] {
         scoutingPage_->enter(currentPage());

@@ -59,6 +59,9 @@ struct Command {
     std::vector<Option> Options;
     std::vector<Form> Forms;
     std::vector<std::string> Fields;  // the names of its Name=Value words
+    // The names of its Name=Value words in a form whose first word is the
+    // key (`batch players`: the player fields), in place of Fields there.
+    std::map<std::string, std::vector<std::string>> FieldsAfter;
 };
 
 struct Table {
@@ -71,7 +74,8 @@ struct Table {
 [[nodiscard]] Table readUsage(std::string_view program, std::string_view help);
 
 // The words of an option's value from the caller (option name -> words),
-// and the field names of commands (command name -> names).
+// and the field names of commands (command name -> names; "command word"
+// -> the names in the forms whose first word is `word`).
 void addValueWords(Table& table, const std::map<std::string, std::vector<std::string>>& words);
 void addFields(Table& table, const std::map<std::string, std::vector<std::string>>& fields);
 

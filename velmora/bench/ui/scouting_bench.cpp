@@ -7,6 +7,8 @@
 //    expression (the query the page runs, without the page) and against
 //    the query of the same rows with the page's columns, printed;
 //  - a sort of all 40,000 rows by each default column, painted;
+//  - every player shown again (as after Change...) sorted by Ability, with
+//    one row selected and with every row selected, the selection kept;
 //  - the memory the page holds for its rows: the heap in use with every
 //    player shown less that with one shown, per player.
 // The files are written once and read warm.
@@ -170,6 +172,29 @@ void BM_ScoutingSortAllPlayersByColumn(benchmark::State& state) {
     state.SetLabel(w.page().model->headerData(column, Qt::Horizontal).toString().toStdString());
 }
 BENCHMARK(BM_ScoutingSortAllPlayersByColumn)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Argument: 0 one row selected, 1 every row selected (Ctrl+A). The rows,
+// sorted by Ability, are shown again as after a change of Change... to
+// them, and the same players selected again, painted.
+void BM_ScoutingRowsShownAgainKeepingTheSelection(benchmark::State& state) {
+    BigWindow& w = big();
+    w.scout("");
+    ScoutingSettings sorted = w.page().state();
+    sorted.SortColumn = "Ability";
+    sorted.Descending = true;
+    w.page().restore(sorted);
+    w.page().applyFilter();
+    if (state.range(0) == 0) w.page().tvScoutPlayers->selectRow(100);
+    else w.page().tvScoutPlayers->selectAll();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        w.page().applyFilter();
+        QCoreApplication::processEvents();
+    }
+    state.counters["selected"] =
+        static_cast<double>(w.page().tvScoutPlayers->selectionModel()->selectedRows().size());
+}
+BENCHMARK(BM_ScoutingRowsShownAgainKeepingTheSelection)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The heap the page holds with every player shown beyond what it holds with
 // one shown, per player; and the whole page (controls included) as built.

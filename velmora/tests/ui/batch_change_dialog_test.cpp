@@ -85,6 +85,7 @@ TEST_F(BatchChangeDialog, OffersTheFieldsOfSetAndAddOrSubtractForNumbers) {
         EXPECT_FALSE(d.rangeLabel()->text().isEmpty());
     }
     EXPECT_FALSE(d.yesButton()->isEnabled()) << "no value yet";
+    EXPECT_TRUE(d.skipRefusedBox()->isHidden()) << "no player refuses yet";
     EXPECT_EQ(d.countLabel()->text(), QStringLiteral("Change 40 players: choose the field and the value."));
 }
 

@@ -18,6 +18,9 @@
 #include "temp_dir.hpp"
 #include "ui/player_page.hpp"
 #include "ui/team_page.hpp"
+#ifdef VELMORA_SCOUTING
+#include "ui/scouting_page.hpp"
+#endif
 
 namespace velmora {
 namespace {
@@ -223,6 +226,14 @@ TEST_F(ChangesElsewhere, ASlotOnReadOnlyMediaCanBeViewedButNotWritten) {
     ASSERT_TRUE(window.openSlot(1));
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(window.windowTitle().contains(QLatin1String("(read-only)"))) << window.windowTitle().toStdString();
+#ifdef VELMORA_SCOUTING
+    // Change... of the scouting page is disabled the same way.
+    window.scoutingPage()->enter(5);
+    auto* change = window.findChild<QWidget*>(QStringLiteral("bnScoutChange"));
+    ASSERT_NE(change, nullptr);
+    EXPECT_FALSE(change->isEnabled());
+    EXPECT_TRUE(change->toolTip().contains(QLatin1String("read-only"))) << change->toolTip().toStdString();
+#endif
     // An edit: UPDATE stays disabled, with the reason as its hint.
     window.session().CurrentPlayer.Data[41] ^= 0xF0;
     window.session().PlayerChanged = true;

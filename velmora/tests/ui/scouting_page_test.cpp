@@ -1,7 +1,8 @@
 // The scouting page on the offscreen platform over a demo slot, against the
 // command line run on the same folder: the rows a filter shows and their
 // cells, sorting by a number and by a name, an invalid filter, Enter to the
-// player page and back, Export..., and the stored filter, columns and sort.
+// player page and back, Export..., Change... through the Change dialog, and
+// the stored filter, columns and sort.
 
 #include "ui/scouting_page.hpp"
 
@@ -14,6 +15,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -31,6 +34,9 @@
 #include "records/record_files.hpp"
 #include "records/text_encoding.hpp"
 #include "run_command.hpp"
+#include "ui/batch_change_dialog.hpp"
+#include "ui/player_page.hpp"
+#include "ui/value_cell_label.hpp"
 
 namespace velmora {
 namespace {
@@ -128,6 +134,36 @@ protected:
         ADD_FAILURE() << "no column " << column.toStdString();
     }
     int selectedRow() const { return page().tvScoutPlayers->currentIndex().row(); }
+    // A click on a row, as the user makes it (Ctrl adds it to the selection).
+    void clickRow(int row, Qt::KeyboardModifiers keys = {}) {
+        QTableView* table = page().tvScoutPlayers;
+        table->scrollTo(page().model->index(row, 1));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, keys, table->visualRect(page().model->index(row, 1)).center());
+    }
+    int columnOf(const QString& name) const {
+        for (int c = 0; c < page().model->columnCount(); ++c)
+            if (page().model->headerData(c, Qt::Horizontal).toString() == name) return c;
+        ADD_FAILURE() << "no column " << name.toStdString();
+        return 0;
+    }
+    // The value the table shows for player `number` in column `name`.
+    int shownValue(std::int32_t number, const QString& name) const {
+        const int row = page().model->rowOf(number);
+        EXPECT_GE(row, 0) << "player " << number << " is not shown";
+        return page().model->index(row, columnOf(name)).data().toInt();
+    }
+    std::vector<std::int32_t> selectedPlayers() const {
+        if (!page().tvScoutPlayers->selectionModel()->hasSelection()) return {};
+        std::vector<std::int32_t> numbers = page().chosenPlayers();
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    }
+    static void choose(TBatchChangeDialog& d, const QString& field, int kind, const QString& value) {
+        d.fieldChoice()->setCurrentText(field);
+        d.kindChoice()->setCurrentIndex(kind);
+        d.valueEdit()->clear();
+        QTest::keyClicks(d.valueEdit(), value);
+    }
 
     testsupport::TempDir scratch_;
     testwindow::DemoWindow demo_;
@@ -277,6 +313,157 @@ TEST_F(ScoutingPageTest, EnterShowsThePlayerAndComingBackKeepsFilterSortAndSelec
     EXPECT_EQ(session().CurrentPlayerNo, before[2]);
 }
 
+TEST_F(ScoutingPageTest, ChangeActsOnTheSelectedRowsAndTheTableShowsWhatItWrote) {
+    scout();
+    filter(QStringLiteral("Ability <= 150"));
+    sortBy(QStringLiteral("Ability"));
+    const std::size_t shownBefore = shown().size();
+    clickRow(1);
+    clickRow(3, Qt::ControlModifier);
+    clickRow(4, Qt::ControlModifier);
+    const std::vector<std::int32_t> chosen = selectedPlayers();
+    ASSERT_EQ(chosen.size(), 3u);
+    std::map<std::int32_t, int> ability;
+    for (const std::int32_t n : chosen) ability[n] = shownValue(n, QStringLiteral("Ability"));
+    page().setUnsavedAsker([](const QString& text) {
+        ADD_FAILURE() << "asked " << text.toStdString();
+        return false;
+    });
+
+    int runs = 0;
+    page().setBatchDialogRunner([&](TBatchChangeDialog& d) {
+        ++runs;
+        EXPECT_EQ(d.countLabel()->text(), QStringLiteral("Change 3 players: choose the field and the value."));
+        choose(d, QStringLiteral("Ability"), 1, QStringLiteral("5"));
+        // The preview: one line a player, in the table's order of numbers given.
+        EXPECT_EQ(d.countLabel()->text(), QStringLiteral("Change 3 players: 3 change."));
+        ASSERT_EQ(d.previewList()->count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QString line = d.previewList()->item(i)->text();
+            const std::int32_t n = line.section(QLatin1Char(' '), 0, 0).toInt();
+            ASSERT_EQ(ability.count(n), 1u) << line.toStdString();
+            EXPECT_TRUE(line.endsWith(QStringLiteral(": Ability %1 to %2").arg(ability[n]).arg(ability[n] + 5)))
+                << line.toStdString();
+        }
+        EXPECT_EQ(d.questionLabel()->text(), QStringLiteral("Add 5 to Ability for 3 players?"));
+        QTest::mouseClick(d.yesButton(), Qt::LeftButton);
+        ASSERT_TRUE(d.result());
+        EXPECT_EQ(d.countLabel()->text(), QStringLiteral("Changed 3 players."));
+        QTest::mouseClick(d.noButton(), Qt::LeftButton);  // Close
+    });
+    click(page().bnScoutChange);
+    ASSERT_EQ(runs, 1);
+    // The table shows the values written, still sorted by them, with the
+    // same players selected.
+    std::string numbers;
+    for (const std::int32_t n : chosen) {
+        EXPECT_EQ(shownValue(n, QStringLiteral("Ability")), ability[n] + 5) << "player " << n;
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
+    }
+    EXPECT_EQ(selectedPlayers(), chosen);
+    EXPECT_EQ(shown(), queryNumbers("SELECT Number FROM players WHERE Ability <= 150 ORDER BY Ability, Number"));
+    const auto written = query("SELECT Number, Ability FROM players WHERE Number IN (" + numbers + ") ORDER BY Number");
+    ASSERT_EQ(written.size(), 4u);
+    for (std::size_t i = 1; i < written.size(); ++i)
+        EXPECT_EQ(std::stoi(written[i][1]), ability[std::stoi(written[i][0])] + 5) << written[i][0];
+
+    // A change that takes the players out of the filter takes them out of
+    // the table and the count.
+    page().setBatchDialogRunner([&](TBatchChangeDialog& d) {
+        ++runs;
+        choose(d, QStringLiteral("Ability"), 0, QStringLiteral("190"));
+        QTest::mouseClick(d.yesButton(), Qt::LeftButton);
+        ASSERT_TRUE(d.result());
+    });
+    click(page().bnScoutChange);
+    ASSERT_EQ(runs, 2);
+    for (const std::int32_t n : chosen) EXPECT_EQ(page().model->rowOf(n), -1) << "player " << n;
+    EXPECT_EQ(shown().size(), shownBefore - 3);
+    EXPECT_EQ(page().lbScoutCount->text(), QStringLiteral("%1 of 600 players shown").arg(shownBefore - 3));
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(ScoutingPageTest, ChangeWithNoRowSelectedActsOnEveryShownRow) {
+    scout();
+    filter(QStringLiteral("Number <= 20"));
+    page().tvScoutPlayers->clearSelection();
+    int runs = 0;
+    page().setBatchDialogRunner([&](TBatchChangeDialog& d) {
+        ++runs;
+        EXPECT_EQ(d.countLabel()->text(), QStringLiteral("Change 20 players: choose the field and the value."));
+        choose(d, QStringLiteral("Happiness"), 0, QStringLiteral("99"));
+        QTest::mouseClick(d.yesButton(), Qt::LeftButton);
+        ASSERT_TRUE(d.result());
+        EXPECT_EQ(d.result()->Changed.size() + d.result()->Unchanged, 20u);
+    });
+    const std::string others = "SELECT Number, Happiness FROM players WHERE Number > 20";
+    const auto othersBefore = query(others);
+    QTest::keyClick(window_, Qt::Key_C, Qt::AltModifier);
+    ASSERT_EQ(runs, 1);
+    EXPECT_EQ(queryNumbers("SELECT Number FROM players WHERE Number <= 20 AND Happiness = 99").size(), 20u);
+    EXPECT_EQ(query(others), othersBefore) << "a player not shown was changed";
+
+    // No row shown: nothing to change.
+    filter(QStringLiteral("Number < 0"));
+    EXPECT_FALSE(page().bnScoutChange->isEnabled());
+    QTest::keyClick(window_, Qt::Key_C, Qt::AltModifier);
+    click(page().bnScoutChange);
+    EXPECT_EQ(runs, 1);
+    filter(QStringLiteral("Number = 1"));
+    EXPECT_TRUE(page().bnScoutChange->isEnabled());
+}
+
+TEST_F(ScoutingPageTest, ChangeAsksFirstWhenThePlayerPagesPlayerHasUnsavedChanges) {
+    // An edit on the player page, not saved.
+    const std::int32_t player = session().CurrentPlayerNo;
+    const int bans = session().OriginalPlayer.Data[PlayerField::DomesticBans.Offset];
+    const int abilityBefore = get(session().OriginalPlayer.Data, PlayerField::Ability);
+    ASSERT_LT(abilityBefore, 200);
+    const QString typed = QString::number(bans + 1);
+    ASSERT_TRUE(window_->playerPage().cell("lbPlayerDBans")->typeValue(typed));
+    ASSERT_TRUE(session().PlayerChanged);
+    const QString name = QString::fromStdString(
+        cp1252ToUtf8(fullPlayerName(session().CurrentPlayer.FirstName, session().CurrentPlayer.Surname)));
+    scout();
+    filter(QStringLiteral("Number <= 10"));
+    clickRow(page().model->rowOf(player));
+    clickRow(page().model->rowOf(player == 1 ? 2 : 1), Qt::ControlModifier);
+
+    for (const bool goOn : {false, true}) {
+        SCOPED_TRACE(goOn ? "dropping the edit" : "keeping it");
+        const auto files = testwindow::folderBytes(demo_.Game);
+        std::vector<QString> asked;
+        page().setUnsavedAsker([&](const QString& text) {
+            asked.push_back(text);
+            return goOn;
+        });
+        bool written = false;
+        page().setBatchDialogRunner([&](TBatchChangeDialog& d) {
+            choose(d, QStringLiteral("Ability"), 1, QStringLiteral("1"));
+            QTest::mouseClick(d.yesButton(), Qt::LeftButton);
+            written = d.result().has_value();
+            QTest::mouseClick(d.noButton(), Qt::LeftButton);
+        });
+        click(page().bnScoutChange);
+        EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("Drop the unsaved changes to %1 and change the players?").arg(name)});
+        EXPECT_EQ(written, goOn);
+        EXPECT_EQ(window_->currentPage(), 8);
+        if (!goOn) {
+            EXPECT_EQ(testwindow::folderBytes(demo_.Game), files) << "declining wrote";
+            EXPECT_TRUE(session().PlayerChanged);
+            EXPECT_EQ(window_->playerPage().cell("lbPlayerDBans")->caption(), typed);
+        } else {
+            // The player page shows him as written: the batch's change, not the edit.
+            EXPECT_FALSE(session().PlayerChanged);
+            EXPECT_EQ(session().CurrentPlayerNo, player);
+            EXPECT_EQ(get(session().CurrentPlayer.Data, PlayerField::Ability), abilityBefore + 1);
+            EXPECT_EQ(window_->playerPage().cell("lbPlayerDBans")->caption(), QString::number(bans));
+            EXPECT_EQ(window_->playerPage().cell("lbPlayerAbbility")->caption(), QString::number(abilityBefore + 1));
+            EXPECT_EQ(shownValue(player, QStringLiteral("Ability")), abilityBefore + 1);
+        }
+    }
+}
+
 TEST_F(ScoutingPageTest, CancelGoesBackToThePageItCameFrom) {
     click(window_->findChild<TExtendedButton*>(QStringLiteral("bnPlayerScout")));
     ASSERT_EQ(window_->currentPage(), 8);
@@ -381,6 +568,10 @@ TEST_F(ScoutingPageTest, EveryControlIsNamedForAScreenReader) {
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(page().tvScoutPlayers);
     EXPECT_EQ(table->role(), QAccessible::Table);
     EXPECT_EQ(table->text(QAccessible::Name), QStringLiteral("Players"));
+    QAccessibleInterface* change = QAccessible::queryAccessibleInterface(page().bnScoutChange);
+    EXPECT_EQ(change->role(), QAccessible::Button);
+    EXPECT_EQ(change->text(QAccessible::Name), QStringLiteral("Change..."));
+    EXPECT_FALSE(change->text(QAccessible::Description).isEmpty());
     for (const char* name : {"bnPlayerScout", "bnTeamScout"}) {
         QAccessibleInterface* button = QAccessible::queryAccessibleInterface(window_->findChild<QWidget*>(QLatin1String(name)));
         EXPECT_EQ(button->role(), QAccessible::Button) << name;

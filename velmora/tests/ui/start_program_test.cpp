@@ -8,15 +8,18 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "model/demo_folder.hpp"
+#include "ui/velm_main.hpp"
 #include "temp_dir.hpp"
 
 namespace velmora {
@@ -57,6 +60,9 @@ TEST(ProgramOptions, AreReadOrRefusedWithAReason) {
         {{"--slot", "1", "--search", "x"}, false, {}, {}, {}, {}},
         {{"--slot", "1", "--screenshot", "a.png", "--scout", "Age < 21"}, true, {}, 1, "a.png", {}},
         {{"--slot", "1", "--scout", "Age < 21"}, false, {}, {}, {}, {}},
+        {{"--slot", "1", "--screenshot", "a.png", "--scout", "Age < 21", "--change", "Morale+=4"}, true, {}, 1,
+         "a.png", {}},
+        {{"--slot", "1", "--screenshot", "a.png", "--change", "Morale+=4"}, false, {}, {}, {}, {}},
         {{"--slot", "1", "--screenshot", "a.png", "--recruit", "17"}, false, {}, {}, {}, {}},
     };
     for (const Case& c : cases) {
@@ -217,5 +223,42 @@ TEST_F(ProgramCopies, PictureRunsStoreNothing) {
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), before);
 }
+
+#ifdef VELMORA_SCOUTING
+// The Change dialog's picture: the dialog over the players the scouting
+// filter shows, the change chosen, and nothing written; a change of no
+// field of the dialog ends with exit 1 and no picture.
+TEST_F(ProgramCopies, AChangePictureShowsTheDialogAndWritesNothing) {
+    const auto files = [this] {
+        std::map<std::string, testsupport::Bytes> bytes;
+        for (const auto& entry : fs::directory_iterator(dir_ / "game"))
+            bytes[entry.path().filename().string()] = testsupport::readFile(entry.path());
+        return bytes;
+    };
+    const auto before = files();
+    const struct {
+        const char* Change;
+        int ExitCode;
+    } cases[] = {{"Condition=100", 0}, {"Ability+=5", 0}, {"Shoe=9", 1}, {"Condition", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Change);
+        QFile::remove(path("change.png"));
+        auto copy = start({QStringLiteral("--game"), path("game"), QStringLiteral("--slot"), QStringLiteral("1"),
+                           QStringLiteral("--scout"), QStringLiteral("Age >= 25"), QStringLiteral("--change"),
+                           QLatin1String(c.Change), QStringLiteral("--screenshot"), path("change.png")});
+        ASSERT_TRUE(copy->waitForFinished(20000));
+        EXPECT_EQ(copy->exitCode(), c.ExitCode) << copy->readAllStandardError().toStdString();
+        const QImage picture(path("change.png"));
+        if (c.ExitCode == 0) {
+            // The dialog's picture, not the window's.
+            EXPECT_FALSE(picture.isNull());
+            EXPECT_LT(picture.width(), TVelmMain::kClientWidth);
+        } else {
+            EXPECT_TRUE(picture.isNull());
+        }
+    }
+    EXPECT_EQ(files(), before);
+}
+#endif
 
 }  // namespace velmora
