@@ -381,6 +381,7 @@ TEST_F(ScoutingPageTest, EveryControlIsNamedForAScreenReader) {
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(page().tvScoutPlayers);
     EXPECT_EQ(table->role(), QAccessible::Table);
     EXPECT_EQ(table->text(QAccessible::Name), QStringLiteral("Players"));
+    (void)window_->teamPage();  // the page behind the other Scout... is built on first use
     for (const char* name : {"bnPlayerScout", "bnTeamScout"}) {
         QAccessibleInterface* button = QAccessible::queryAccessibleInterface(window_->findChild<QWidget*>(QLatin1String(name)));
         EXPECT_EQ(button->role(), QAccessible::Button) << name;
