@@ -1,7 +1,10 @@
 #include "ui/setup_page.hpp"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -46,6 +49,19 @@ QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& title, co
 
 QString editText(const QString& folder) { return fromStd(setupEditText(folder.toStdString())); }
 
+// The folder tree shows folders by name only. The model asks for the type
+// and the icon of every entry of each folder it reads, files included, and
+// for a file both mean reading its content type; the tree never shows
+// either for a file, nor the type column, so neither is looked up.
+class FolderIcons final : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override { return info.isDir() ? QFileIconProvider::icon(info) : QIcon(); }
+    QString type(const QFileInfo& info) const override {
+        return info.isDir() ? QFileIconProvider::type(info) : QString();
+    }
+    using QFileIconProvider::icon;
+};
+
 }  // namespace
 
 TSetupPage::TSetupPage(TSettings& settings, SettingsStore& store, QWidget* page, FolderCheck checkFolder)
@@ -66,9 +82,14 @@ TSetupPage::TSetupPage(TSettings& settings, SettingsStore& store, QWidget* page,
         edSetupFolderPath->setText(lowered);
         edSetupFolderPath->setCursorPosition(cursor);
     });
+    folderIcons_ = std::make_unique<FolderIcons>();
     folders_ = new QFileSystemModel(this);
+    folders_->setIconProvider(folderIcons_.get());
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     folders_->setRootPath(QDir::rootPath());
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+        if (path == shownFolderParent_) shownFolderParentRead_ = true;
+    });
     lbxSetupFolderPath = place(new QTreeView(gbSetupFolderPath), QStringLiteral("lbxSetupFolderPath"), kFolderTree);
     lbxSetupFolderPath->setModel(folders_);
     for (int column = 1; column < folders_->columnCount(); ++column) lbxSetupFolderPath->hideColumn(column);
@@ -133,6 +154,21 @@ TSetupPage::TSetupPage(TSettings& settings, SettingsStore& store, QWidget* page,
     connect(bnSetupCancel, &TExtendedButton::clicked, this, &TSetupPage::bnSetupCancelClick);
 }
 
+TSetupPage::~TSetupPage() { delete folders_; }
+
+void TSetupPage::waitForFolderTree(std::chrono::milliseconds bound) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!shownFolderParentRead_ && !shownFolderParent_.isEmpty() && waited.elapsed() < bound.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The rows read are sorted and laid out, then the folder is brought back
+    // to the middle of the tree.
+    QCoreApplication::processEvents();
+    const QModelIndex current = lbxSetupFolderPath->currentIndex();
+    if (current.isValid()) lbxSetupFolderPath->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    QCoreApplication::processEvents();
+}
+
 void TSetupPage::enter() {
     const SetupChoice stored = setupChoiceOf(settings_, folderInUse_);
     QString folder = fromStd(stored.Folder);
@@ -194,6 +230,11 @@ void TSetupPage::folderChecked(bool valid, const QString& folder) {
 void TSetupPage::showFolderInTree(const QString& folder) {
     const QModelIndex index = folders_->index(QDir::cleanPath(folder));
     if (!index.isValid()) return;
+    const QString parent = folders_->filePath(index.parent());
+    if (parent != shownFolderParent_) {
+        shownFolderParent_ = parent;
+        shownFolderParentRead_ = false;
+    }
     lbxSetupFolderPath->setCurrentIndex(index);
     lbxSetupFolderPath->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }

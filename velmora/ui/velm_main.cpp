@@ -271,8 +271,6 @@ TVelmMain::TVelmMain(SettingsStore& store, std::optional<std::string> gameFolder
     saveChangesAsk_ = [this](const QString& text) { return askSaveChangesInBox(this, text); };
     buildFrame();
     buildPage1();
-    // The setup page's folder tree fills in the background from the start.
-    buildSetupPage();
     buildPage3();
 #ifdef VELMORA_SCOUTING
     // Built before the window font is set: its table's rows and header are
@@ -374,6 +372,7 @@ void TVelmMain::buildSetupPage() {
         showMessage_(icon, title, text);
     });
     setupPage_->setPageShower([this](int page) { showPage(page); });
+    setupPage_->folderChecked(folderValid_, checkedFolder_);
     connect(this, &TVelmMain::folderChecked, setupPage_, &TSetupPage::folderChecked);
 }
 
@@ -435,6 +434,9 @@ void TVelmMain::buildPage3() {
 
 void TVelmMain::buildPage(int page) {
     switch (page) {
+    case 2:
+        if (setupPage_ == nullptr) buildSetupPage();
+        break;
     case 4:
         if (searchPage_ == nullptr) buildSearchPage();
         break;
@@ -448,8 +450,13 @@ void TVelmMain::buildPage(int page) {
         if (recruitPage_ == nullptr) buildRecruitPage();
         break;
     default:
-        break;  // pages 1 to 3 and 8 are built with the window
+        break;  // pages 1, 3 and 8 are built with the window
     }
+}
+
+TSetupPage& TVelmMain::setupPage() {
+    buildPage(2);
+    return *setupPage_;
 }
 
 TTeamPage* TVelmMain::teamPage() {
@@ -710,6 +717,8 @@ bool TVelmMain::checkFolder(const std::string& folder) {
     bnOpen->setEnabled(false);
     lbOpenHint->setVisible(true);
     if (!velmora::checkFolder(folder_, folder)) {
+        folderValid_ = false;
+        checkedFolder_.clear();
         emit folderChecked(false, QString());
         return false;
     }
@@ -722,7 +731,9 @@ bool TVelmMain::checkFolder(const std::string& folder) {
         button->setCaption(fromRecordText(folder_.Captions[static_cast<std::size_t>(n - 1)]));
         button->setEnabled(slotSelectable(folder_, n));
     }
-    emit folderChecked(true, fromStd(folder_.GamePath));
+    folderValid_ = true;
+    checkedFolder_ = fromStd(folder_.GamePath);
+    emit folderChecked(true, checkedFolder_);
     return true;
 }
 

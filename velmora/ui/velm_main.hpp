@@ -8,9 +8,9 @@
 // teams, pages 5 and 6 edit the player and the team shown, and page 7 shows
 // a recruitment's steps; page 8 scouts every player of the slot in one
 // table (where SQLite is built in). Each page lives in its own class (ui/*_page.hpp);
-// the window builds the greeting, setup, Open and scouting pages at once and
-// the search, editor and recruitment pages the first time each is shown or
-// asked for, and leads from one to the next.
+// the window builds the greeting, Open and scouting pages at once and the
+// setup, search, editor and recruitment pages the first time each is shown
+// or asked for, and leads from one to the next.
 //
 // Page flow (every change is made by a button):
 //   1 -Setup-> 2 -Save (folder accepted) or Cancel-> 1;  1 -Open-> 3 -Cancel (Esc)-> 1;
@@ -139,13 +139,13 @@ public:
     [[nodiscard]] int ColourDepthClass() const { return colourDepthClass_; }
     // The cursor registered under `number` (10, 11, 12); the arrow for others.
     [[nodiscard]] QCursor registeredCursor(int number) const;
-    // The pages; the search, editor and recruitment pages are built on first
-    // use. The team page's contents (page 6).
+    // The pages; the setup, search, editor and recruitment pages are built on
+    // first use. The team page's contents (page 6).
     [[nodiscard]] TTeamPage* teamPage();
     // The player page's controls and buttons.
     [[nodiscard]] TPlayerPage& playerPage();
     // The setup, search and recruitment pages (2, 4, 7).
-    [[nodiscard]] TSetupPage& setupPage() const { return *setupPage_; }
+    [[nodiscard]] TSetupPage& setupPage();
     [[nodiscard]] TSearchPage& searchPage();
     [[nodiscard]] TRecruitPage& recruitPage();
     // The scouting page (8); none where the program has no query engine.
@@ -218,6 +218,9 @@ private:
     // The font of the page headers (bold, a line taller), once the window
     // font is known; headers of pages built later get it too.
     std::optional<QFont> headerFont_;
+    // The last folder check, for the setup page built after it.
+    bool folderValid_ = false;
+    QString checkedFolder_;
     std::function<void(TBackupsDialog&)> runBackups_;
 
     // Controls, named as the window's tables name them.
