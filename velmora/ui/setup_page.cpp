@@ -4,12 +4,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileIconProvider>
+#include <QAbstractFileIconProvider>
+#include <QApplication>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeView>
 
 #include "controls/extended_button.hpp"
@@ -53,13 +55,15 @@ QString editText(const QString& folder) { return fromStd(setupEditText(folder.to
 // and the icon of every entry of each folder it reads, files included, and
 // for a file both mean reading its content type; the tree never shows
 // either for a file, nor the type column, so neither is looked up.
-class FolderIcons final : public QFileIconProvider {
+class FolderIcons final : public QAbstractFileIconProvider {
 public:
-    QIcon icon(const QFileInfo& info) const override { return info.isDir() ? QFileIconProvider::icon(info) : QIcon(); }
-    QString type(const QFileInfo& info) const override {
-        return info.isDir() ? QFileIconProvider::type(info) : QString();
+    QIcon icon(const QFileInfo& info) const override {
+        return info.isDir() ? QAbstractFileIconProvider::icon(info) : QIcon();
     }
-    using QFileIconProvider::icon;
+    QString type(const QFileInfo& info) const override {
+        return info.isDir() ? QAbstractFileIconProvider::type(info) : QString();
+    }
+    using QAbstractFileIconProvider::icon;
 };
 
 }  // namespace
@@ -87,8 +91,18 @@ TSetupPage::TSetupPage(TSettings& settings, SettingsStore& store, QWidget* page,
     folders_->setIconProvider(folderIcons_.get());
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     folders_->setRootPath(QDir::rootPath());
+    // The folders are read in the background: each one read on the way to
+    // the folder shown brings that folder back into the middle of the tree,
+    // unless another one has been chosen meanwhile.
     connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+        if (shownFolder_.isEmpty() || !shownFolder_.startsWith(path)) return;
         if (path == shownFolderParent_) shownFolderParentRead_ = true;
+        // After the model has sorted what it read.
+        QTimer::singleShot(0, this, [this] {
+            const QModelIndex current = lbxSetupFolderPath->currentIndex();
+            if (current.isValid() && folders_->filePath(current) != shownFolder_) return;
+            showFolderInTree(shownFolder_);
+        });
     });
     lbxSetupFolderPath = place(new QTreeView(gbSetupFolderPath), QStringLiteral("lbxSetupFolderPath"), kFolderTree);
     lbxSetupFolderPath->setModel(folders_);
@@ -119,6 +133,7 @@ TSetupPage::TSetupPage(TSettings& settings, SettingsStore& store, QWidget* page,
     // Styles that drop a combo box down as a menu show every row whatever
     // the count; as a list it shows four, with a scroll bar.
     cbSetupNameFormat->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    cbSetupNameFormat->setFont(QApplication::font(cbSetupNameFormat));
     for (int i = 0; i <= kFormatNameMax; ++i)
         cbSetupNameFormat->addItem(fromRecordText(formatName(kExampleFirstName, kExampleSurname, i)));
     formatLabel->setBuddy(cbSetupNameFormat);
@@ -161,11 +176,12 @@ void TSetupPage::waitForFolderTree(std::chrono::milliseconds bound) {
     waited.start();
     while (!shownFolderParentRead_ && !shownFolderParent_.isEmpty() && waited.elapsed() < bound.count())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    // The rows read are sorted and laid out, then the folder is brought back
-    // to the middle of the tree.
+    // The rows read are sorted and laid out, and the folder put back into
+    // the middle of them.
     QCoreApplication::processEvents();
     const QModelIndex current = lbxSetupFolderPath->currentIndex();
-    if (current.isValid()) lbxSetupFolderPath->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    if (!shownFolder_.isEmpty() && (!current.isValid() || folders_->filePath(current) == shownFolder_))
+        showFolderInTree(shownFolder_);
     QCoreApplication::processEvents();
 }
 
@@ -230,6 +246,7 @@ void TSetupPage::folderChecked(bool valid, const QString& folder) {
 void TSetupPage::showFolderInTree(const QString& folder) {
     const QModelIndex index = folders_->index(QDir::cleanPath(folder));
     if (!index.isValid()) return;
+    shownFolder_ = folders_->filePath(index);
     const QString parent = folders_->filePath(index.parent());
     if (parent != shownFolderParent_) {
         shownFolderParent_ = parent;

@@ -92,7 +92,8 @@ private:
     std::string folderInUse_;  // the game folder accepted for this run
     std::unique_ptr<QAbstractFileIconProvider> folderIcons_;
     QFileSystemModel* folders_ = nullptr;
-    QString shownFolderParent_;  // the folder holding the one the tree shows
+    QString shownFolder_;        // the folder the tree shows
+    QString shownFolderParent_;  // the folder holding it
     bool shownFolderParentRead_ = false;
     QGroupBox* gbSetupFolderPath = nullptr;
 };
