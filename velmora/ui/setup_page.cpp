@@ -1,12 +1,17 @@
 #include "ui/setup_page.hpp"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QAbstractFileIconProvider>
+#include <QApplication>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeView>
 
 #include "controls/extended_button.hpp"
@@ -46,6 +51,21 @@ QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& title, co
 
 QString editText(const QString& folder) { return fromStd(setupEditText(folder.toStdString())); }
 
+// The folder tree shows folders by name only. The model asks for the type
+// and the icon of every entry of each folder it reads, files included, and
+// for a file both mean reading its content type; the tree never shows
+// either for a file, nor the type column, so neither is looked up.
+class FolderIcons final : public QAbstractFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override {
+        return info.isDir() ? QAbstractFileIconProvider::icon(info) : QIcon();
+    }
+    QString type(const QFileInfo& info) const override {
+        return info.isDir() ? QAbstractFileIconProvider::type(info) : QString();
+    }
+    using QAbstractFileIconProvider::icon;
+};
+
 }  // namespace
 
 TSetupPage::TSetupPage(TSettings& settings, SettingsStore& store, QWidget* page, FolderCheck checkFolder)
@@ -66,9 +86,24 @@ TSetupPage::TSetupPage(TSettings& settings, SettingsStore& store, QWidget* page,
         edSetupFolderPath->setText(lowered);
         edSetupFolderPath->setCursorPosition(cursor);
     });
+    folderIcons_ = std::make_unique<FolderIcons>();
     folders_ = new QFileSystemModel(this);
+    folders_->setIconProvider(folderIcons_.get());
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     folders_->setRootPath(QDir::rootPath());
+    // The folders are read in the background: each one read on the way to
+    // the folder shown brings that folder back into the middle of the tree,
+    // unless another one has been chosen meanwhile.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+        if (shownFolder_.isEmpty() || !shownFolder_.startsWith(path)) return;
+        if (path == shownFolderParent_) shownFolderParentRead_ = true;
+        // After the model has sorted what it read.
+        QTimer::singleShot(0, this, [this] {
+            const QModelIndex current = lbxSetupFolderPath->currentIndex();
+            if (current.isValid() && folders_->filePath(current) != shownFolder_) return;
+            showFolderInTree(shownFolder_);
+        });
+    });
     lbxSetupFolderPath = place(new QTreeView(gbSetupFolderPath), QStringLiteral("lbxSetupFolderPath"), kFolderTree);
     lbxSetupFolderPath->setModel(folders_);
     for (int column = 1; column < folders_->columnCount(); ++column) lbxSetupFolderPath->hideColumn(column);
@@ -98,6 +133,7 @@ TSetupPage::TSetupPage(TSettings& settings, SettingsStore& store, QWidget* page,
     // Styles that drop a combo box down as a menu show every row whatever
     // the count; as a list it shows four, with a scroll bar.
     cbSetupNameFormat->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    cbSetupNameFormat->setFont(QApplication::font(cbSetupNameFormat));
     for (int i = 0; i <= kFormatNameMax; ++i)
         cbSetupNameFormat->addItem(fromRecordText(formatName(kExampleFirstName, kExampleSurname, i)));
     formatLabel->setBuddy(cbSetupNameFormat);
@@ -131,6 +167,22 @@ TSetupPage::TSetupPage(TSettings& settings, SettingsStore& store, QWidget* page,
     bnSetupCancel->setCancel(true);
     connect(bnSetupSave, &TExtendedButton::clicked, this, &TSetupPage::bnSetupSaveClick);
     connect(bnSetupCancel, &TExtendedButton::clicked, this, &TSetupPage::bnSetupCancelClick);
+}
+
+TSetupPage::~TSetupPage() { delete folders_; }
+
+void TSetupPage::waitForFolderTree(std::chrono::milliseconds bound) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!shownFolderParentRead_ && !shownFolderParent_.isEmpty() && waited.elapsed() < bound.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The rows read are sorted and laid out, and the folder put back into
+    // the middle of them.
+    QCoreApplication::processEvents();
+    const QModelIndex current = lbxSetupFolderPath->currentIndex();
+    if (!shownFolder_.isEmpty() && (!current.isValid() || folders_->filePath(current) == shownFolder_))
+        showFolderInTree(shownFolder_);
+    QCoreApplication::processEvents();
 }
 
 void TSetupPage::enter() {
@@ -194,6 +246,12 @@ void TSetupPage::folderChecked(bool valid, const QString& folder) {
 void TSetupPage::showFolderInTree(const QString& folder) {
     const QModelIndex index = folders_->index(QDir::cleanPath(folder));
     if (!index.isValid()) return;
+    shownFolder_ = folders_->filePath(index);
+    const QString parent = folders_->filePath(index.parent());
+    if (parent != shownFolderParent_) {
+        shownFolderParent_ = parent;
+        shownFolderParentRead_ = false;
+    }
     lbxSetupFolderPath->setCurrentIndex(index);
     lbxSetupFolderPath->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }

@@ -13,12 +13,15 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "model/settings.hpp"
 #include "model/setup.hpp"
 
+class QAbstractFileIconProvider;
 class QComboBox;
 class QFileSystemModel;
 class QGroupBox;
@@ -41,6 +44,12 @@ public:
     // Builds the controls on `page` (its header is there already). The
     // settings and the store outlive the page.
     TSetupPage(TSettings& settings, SettingsStore& store, QWidget* page, FolderCheck checkFolder);
+    // Waits, at most `bound`, until the folder tree has read the folder that
+    // holds the one it shows (it reads folders in the background), for a
+    // picture of the page.
+    void waitForFolderTree(std::chrono::milliseconds bound);
+    // The folder model goes before the icons it asks for.
+    ~TSetupPage() override;
 
     void setMessageShower(MessageShower shower) { showMessage_ = std::move(shower); }
     // Brings page 1..7 of the window to the front.
@@ -81,7 +90,11 @@ private:
     std::function<void(int)> showPage_;
     SettingsResult lastSave_;
     std::string folderInUse_;  // the game folder accepted for this run
+    std::unique_ptr<QAbstractFileIconProvider> folderIcons_;
     QFileSystemModel* folders_ = nullptr;
+    QString shownFolder_;        // the folder the tree shows
+    QString shownFolderParent_;  // the folder holding it
+    bool shownFolderParentRead_ = false;
     QGroupBox* gbSetupFolderPath = nullptr;
 };
 

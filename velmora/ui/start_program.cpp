@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@
 #include "ui/scouting_page.hpp"
 #endif
 #include "ui/search_page.hpp"
+#include "ui/setup_page.hpp"
 #include "ui/team_page.hpp"
 #include "ui/velm_main.hpp"
 
@@ -412,6 +414,8 @@ int startProgram(int argc, char** argv) {
         if (opened && options.Recruit) opened = stageRecruitment(window, *options.Recruit);
         if (opened && options.Scout) opened = stageScouting(window, *options.Scout);
         if (options.Page) window.showPage(*options.Page);
+        // The setup page's folder tree is read in the background.
+        if (window.currentPage() == 2) window.setupPage().waitForFolderTree(std::chrono::seconds(2));
         if (options.Tab) {
             // The tab of the editor page in front.
             const QLatin1String tabs(window.currentPage() == 6 ? "pcTeamData" : "pcPlayerData");

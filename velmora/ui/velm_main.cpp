@@ -94,6 +94,18 @@ const char* const kNotes =
     "warranty; its authors are not liable for lost or damaged saved games or "
     "for any other harm that comes from its use.";
 
+// The tab control of an editor page, its tab pages named `tabName` 01, 02...
+template <std::size_t N>
+QTabWidget* editorTabs(QWidget* page, const char* name, const char* tabName, const char* const (&captions)[N]) {
+    QTabWidget* tabs = place(new QTabWidget(page), name, kEditorTabsPlace);
+    for (std::size_t i = 0; i < N; ++i) {
+        auto* tab = new QWidget;
+        tab->setObjectName(QLatin1String(tabName) + QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        tabs->addTab(tab, QLatin1String(captions[i]));
+    }
+    return tabs;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -260,9 +272,24 @@ TVelmMain::TVelmMain(SettingsStore& store, std::optional<std::string> gameFolder
     saveChangesAsk_ = [this](const QString& text) { return askSaveChangesInBox(this, text); };
     buildFrame();
     buildPage1();
-    buildPage2();
     buildPage3();
-    buildEditorPages();
+#ifdef VELMORA_SCOUTING
+    // Built before the window font is set: its table's rows and header are
+    // sized by the font the page is made with.
+    buildScoutingPage();
+#endif
+    // The popup menu all value cells of the player and team pages share.
+    pmGlobal = new TCellPopupMenu(this);
+    pmGlobal->setObjectName(QStringLiteral("pmGlobal"));
+    // A game folder dropped on the window before a slot is opened is the
+    // folder of this run; only the setup page's Save stores a folder.
+    new FolderDrop(this, [this] { return session_.CurrentSlot == 0; }, [this](const std::string& folder) {
+        if (isGameFolder(folder)) {
+            checkFolder(folder);
+        } else {
+            showMessage(QMessageBox::Warning, kInvalidFolderTitle, fillText(kInvalidFolderText, kInvalidFolderDetail));
+        }
+    });
     formCreate(gameFolder);
 }
 
@@ -302,6 +329,7 @@ TExtLabel* TVelmMain::addPageHeader(int page, const char* name, const QString& c
     header->setBorderStyle(LabelBorder::lbsFramed);
     header->setButtonLayout(ButtonLayout::blLeft);
     header->setMargin(8);
+    if (headerFont_) header->setFont(*headerFont_);
     headers_.push_back(header);
     return header;
 }
@@ -336,7 +364,7 @@ void TVelmMain::buildPage1() {
     connect(bnOpen, &TExtendedButton::clicked, this, &TVelmMain::bnOpenClick);
 }
 
-void TVelmMain::buildPage2() {
+void TVelmMain::buildSetupPage() {
     addPageHeader(2, "lbSetupHeader", QStringLiteral("Editor Setup"));
     setupPage_ = new TSetupPage(settings_, store_, tsVelmPage[1], [this](const std::string& folder) {
         return checkFolder(folder);
@@ -345,16 +373,8 @@ void TVelmMain::buildPage2() {
         showMessage_(icon, title, text);
     });
     setupPage_->setPageShower([this](int page) { showPage(page); });
+    setupPage_->folderChecked(folderValid_, checkedFolder_);
     connect(this, &TVelmMain::folderChecked, setupPage_, &TSetupPage::folderChecked);
-    // A game folder dropped on the window before a slot is opened is the
-    // folder of this run; only the setup page's Save stores a folder.
-    new FolderDrop(this, [this] { return session_.CurrentSlot == 0; }, [this](const std::string& folder) {
-        if (isGameFolder(folder)) {
-            checkFolder(folder);
-        } else {
-            showMessage(QMessageBox::Warning, kInvalidFolderTitle, fillText(kInvalidFolderText, kInvalidFolderDetail));
-        }
-    });
 }
 
 void TVelmMain::buildPage3() {
@@ -413,26 +433,60 @@ void TVelmMain::buildPage3() {
     connect(bnBackups, &TExtendedButton::clicked, this, &TVelmMain::bnBackupsClick);
 }
 
-void TVelmMain::buildEditorPages() {
-    addPageHeader(4, "lbSearchHeader", QStringLiteral("Searching Player and Team"));
-    lbPlayerHeader = addPageHeader(5, "lbPlayerHeader", QString());
-    lbTeamHeader = addPageHeader(6, "lbTeamHeader", QString());
-    addPageHeader(7, "lbDataProcHeader", QStringLiteral("Player Recruitment"));
+void TVelmMain::buildPage(int page) {
+    switch (page) {
+    case 2:
+        if (setupPage_ == nullptr) buildSetupPage();
+        break;
+    case 4:
+        if (searchPage_ == nullptr) buildSearchPage();
+        break;
+    case 5:
+        if (playerPage_ == nullptr) buildPlayerPage();
+        break;
+    case 6:
+        if (teamPage_ == nullptr) buildTeamPage();
+        break;
+    case 7:
+        if (recruitPage_ == nullptr) buildRecruitPage();
+        break;
+    default:
+        break;  // pages 1, 3 and 8 are built with the window
+    }
+}
 
-    pcPlayerData = place(new QTabWidget(tsVelmPage[4]), "pcPlayerData", kEditorTabsPlace);
-    for (int i = 0; i < kPlayerTabCount; ++i) {
-        auto* tab = new QWidget;
-        tab->setObjectName(QStringLiteral("tsPlayerData%1").arg(i + 1, 2, 10, QLatin1Char('0')));
-        pcPlayerData->addTab(tab, QLatin1String(kPlayerTabs[i]));
-    }
-    pcTeamData = place(new QTabWidget(tsVelmPage[5]), "pcTeamData", kEditorTabsPlace);
-    for (int i = 0; i < kTeamTabCount; ++i) {
-        auto* tab = new QWidget;
-        tab->setObjectName(QStringLiteral("tsTeamData%1").arg(i + 1, 2, 10, QLatin1Char('0')));
-        pcTeamData->addTab(tab, QLatin1String(kTeamTabs[i]));
-    }
-    pmGlobal = new TCellPopupMenu(this);
-    pmGlobal->setObjectName(QStringLiteral("pmGlobal"));
+TSetupPage& TVelmMain::setupPage() {
+    buildPage(2);
+    return *setupPage_;
+}
+
+TTeamPage* TVelmMain::teamPage() {
+    buildPage(6);
+    return teamPage_;
+}
+
+TPlayerPage& TVelmMain::playerPage() {
+    buildPage(5);
+    return *playerPage_;
+}
+
+TSearchPage& TVelmMain::searchPage() {
+    buildPage(4);
+    return *searchPage_;
+}
+
+TRecruitPage& TVelmMain::recruitPage() {
+    buildPage(7);
+    return *recruitPage_;
+}
+
+// An editor page built while a slot is open shows the slot's record and the
+// tab page the session keeps, as it would had it been built before the slot
+// was opened.
+
+void TVelmMain::buildPlayerPage() {
+    lbPlayerHeader = addPageHeader(5, "lbPlayerHeader", QString());
+    pcPlayerData = editorTabs(tsVelmPage[4], "pcPlayerData", "tsPlayerData", kPlayerTabs);
     playerPage_ = new TPlayerPage(session_, tsVelmPage[4], lbPlayerHeader, pcPlayerData, pmGlobal,
                                   [this](int n) { return registeredCursor(n); }, this);
     playerPage_->setMessageShower([this](QMessageBox::Icon icon, const QString& title, const QString& text) {
@@ -442,51 +496,81 @@ void TVelmMain::buildEditorPages() {
         showRecordHeaders();
         showPage(page);
     });
-    // The session keeps the tab pages the editors show; they are stored at the end.
-    connect(pcPlayerData, &QTabWidget::currentChanged, this, [this](int index) { session_.PlayerTab = index; });
-    connect(pcTeamData, &QTabWidget::currentChanged, this, [this](int index) { session_.TeamTab = index; });
-    teamPage_ = new TTeamPage(session_, tsVelmPage[5], lbTeamHeader, pcTeamData, pmGlobal, colourDepthClass_);
-    // Review on the team page has read the player; Team... on the player
-    // page may have read the club.
-    teamPage_->setPlayerShown([this] {
-        playerPage_->showPlayer();
-        showRecordHeaders();
-        showPage(5);
-    });
+    // Team... on the player page may have read the club.
     playerPage_->setTeamShower([this](bool read) {
-        if (read) teamPage_->showTeam();
+        if (read) teamPage()->showTeam();
         showRecordHeaders();
         showPage(6);
     });
-    teamPage_->setSearchShown([this] { showPage(4); });
     connect(playerPage_, &TPlayerPage::changedShown, this, &TVelmMain::showTitle);
-    connect(teamPage_, &TTeamPage::changedShown, this, &TVelmMain::showTitle);
+#ifdef VELMORA_SCOUTING
+    playerPage_->setScoutShown([this] { showScouting(); });
+#else
+    if (auto* scout = tsVelmPage[4]->findChild<TExtendedButton*>(QStringLiteral("bnPlayerScout"))) scout->hide();
+#endif
+    pcPlayerData->setCurrentIndex(session_.PlayerTab);
+    // The session keeps the tab pages the editors show; they are stored at the end.
+    connect(pcPlayerData, &QTabWidget::currentChanged, this, [this](int index) { session_.PlayerTab = index; });
+    showRecordHeaders();
+    if (session_.CurrentPlayerNo > 0) playerPage_->showPlayer();
+}
 
+void TVelmMain::buildTeamPage() {
+    lbTeamHeader = addPageHeader(6, "lbTeamHeader", QString());
+    pcTeamData = editorTabs(tsVelmPage[5], "pcTeamData", "tsTeamData", kTeamTabs);
+    teamPage_ = new TTeamPage(session_, tsVelmPage[5], lbTeamHeader, pcTeamData, pmGlobal, colourDepthClass_);
+    teamPage_->setCursorProvider([this](int number) { return registeredCursor(number); });
+    // Review on the team page has read the player.
+    teamPage_->setPlayerShown([this] {
+        playerPage().showPlayer();
+        showRecordHeaders();
+        showPage(5);
+    });
+    teamPage_->setSearchShown([this] { showPage(4); });
+    teamPage_->setRecruitShown([this](std::int32_t player) { recruitPage().recruit(player); });
+    connect(teamPage_, &TTeamPage::changedShown, this, &TVelmMain::showTitle);
+#ifdef VELMORA_SCOUTING
+    teamPage_->setScoutShown([this] { showScouting(); });
+#else
+    if (auto* scout = tsVelmPage[5]->findChild<TExtendedButton*>(QStringLiteral("bnTeamScout"))) scout->hide();
+#endif
+    pcTeamData->setCurrentIndex(session_.TeamTab);
+    connect(pcTeamData, &QTabWidget::currentChanged, this, [this](int index) { session_.TeamTab = index; });
+    showRecordHeaders();
+    if (session_.CurrentTeamNo > 0) teamPage_->showTeam();
+}
+
+void TVelmMain::buildSearchPage() {
+    addPageHeader(4, "lbSearchHeader", QStringLiteral("Searching Player and Team"));
     searchPage_ = new TSearchPage(session_, tsVelmPage[3]);
     searchPage_->setMessageShower([this](QMessageBox::Icon icon, const QString& title, const QString& text) {
         showMessage_(icon, title, text);
     });
     searchPage_->setPageShower([this](int page) { showPage(page); });
     searchPage_->setPlayerSelected([this] {
-        playerPage_->showPlayer();
+        playerPage().showPlayer();
         showRecordHeaders();
         showPage(5);
     });
     searchPage_->setTeamSelected([this] {
-        teamPage_->showTeam();
+        teamPage()->showTeam();
         showRecordHeaders();
         showPage(6);
     });
+}
 
+void TVelmMain::buildRecruitPage() {
+    addPageHeader(7, "lbDataProcHeader", QStringLiteral("Player Recruitment"));
     recruitPage_ = new TRecruitPage(session_, tsVelmPage[6]);
     recruitPage_->setPageShower([this](int page) { showPage(page); });
     recruitPage_->setTeamReread([this] {
-        teamPage_->showTeam();
+        teamPage()->showTeam();
         showRecordHeaders();
     });
-    teamPage_->setRecruitShown([this](std::int32_t player) { recruitPage_->recruit(player); });
+}
 
 #ifdef VELMORA_SCOUTING
+void TVelmMain::buildScoutingPage() {
     addPageHeader(8, "lbScoutHeader", QStringLiteral("Scouting"));
     scoutingPage_ = new TScoutingPage(session_, tsVelmPage[7]);
     scoutingPage_->setMessageShower([this](QMessageBox::Icon icon, const QString& title, const QString& text) {
@@ -494,40 +578,35 @@ void TVelmMain::buildEditorPages() {
     });
     scoutingPage_->setPageShower([this](int page) { showPage(page); });
     scoutingPage_->setPlayerSelected([this] {
-        playerPage_->showPlayer();
+        playerPage().showPlayer();
         showRecordHeaders();
         showPage(5);
     });
     // A change of Change... that wrote the player page's player read him
-    // again: the page shows him as written.
+    // again: the page shows him as written (a page not built yet shows the
+    // record as it is when it is built).
     scoutingPage_->setPlayersChanged([this](const BatchResult& result) {
         const std::int32_t shown = session_.CurrentPlayerNo;
         if (std::none_of(result.Changed.begin(), result.Changed.end(),
                          [shown](const BatchRecordChange& c) { return c.Number == shown; }))
             return;
-        playerPage_->showPlayer();
+        if (playerPage_ != nullptr) playerPage_->showPlayer();
         showRecordHeaders();
         showTitle();
     });
-    const auto scout = [this] {
-        scoutingPage_->enter(currentPage());
-        showPage(8);
-    };
-    playerPage_->setScoutShown(scout);
-    teamPage_->setScoutShown(scout);
-#else
-    for (const char* name : {"bnPlayerScout", "bnTeamScout"})
-        if (auto* scout = findChild<TExtendedButton*>(QLatin1String(name))) scout->hide();
-#endif
 }
+
+void TVelmMain::showScouting() {
+    scoutingPage()->enter(currentPage());
+    showPage(8);
+}
+#endif
 
 void TVelmMain::formCreate(const std::optional<std::string>& gameFolder) {
     // 1. The colour depth of the screen the window is drawn on.
     colourDepthClass_ = velmora::colourDepthClass(depth());
-    teamPage_->setColourDepthClass(colourDepthClass_);
     // 2. The value cursors.
     for (int number : {crInc, crDec, crNoChange}) cursors_.emplace(number, drawValueCursor(number));
-    teamPage_->setCursorProvider([this](int number) { return registeredCursor(number); });
     // 3. The caption: the program's title and the edition.
     showTitle();
     // 4. The logo in the system's colours.
@@ -542,8 +621,8 @@ void TVelmMain::formCreate(const std::optional<std::string>& gameFolder) {
     setFont(font);
     QFont headerFont = font;
     headerFont.setBold(true);
-    headerFont = withFamily(headerFont, font.family(), kHeaderLineHeight);
-    for (TExtLabel* header : headers_) header->setFont(headerFont);
+    headerFont_ = withFamily(headerFont, font.family(), kHeaderLineHeight);
+    for (TExtLabel* header : headers_) header->setFont(*headerFont_);
     // 6. The first page.
     showPage(1);
     // 7. The settings, then the CM2 folder (the one given for this run, if any).
@@ -608,7 +687,7 @@ bool TVelmMain::settleUnsavedChanges() {
         if (answer == QMessageBox::Cancel) return false;
         if (answer == QMessageBox::Yes) {
             // As UPDATE: a conflict is asked about, a failure shown.
-            playerPage_->bnPlayerUpdateClick();
+            playerPage().bnPlayerUpdateClick();
             if (session_.PlayerChanged) return false;
         }
     }
@@ -617,7 +696,7 @@ bool TVelmMain::settleUnsavedChanges() {
         const QMessageBox::StandardButton answer = saveChangesAsk_(text);
         if (answer == QMessageBox::Cancel) return false;
         if (answer == QMessageBox::Yes) {
-            teamPage_->bnTeamUpdateClick();
+            teamPage()->bnTeamUpdateClick();
             if (session_.TeamChanged) return false;
         }
     }
@@ -626,6 +705,7 @@ bool TVelmMain::settleUnsavedChanges() {
 
 void TVelmMain::showPage(int page) {
     if (page < 1 || page > kPageCount) return;
+    buildPage(page);
     // Entering setup fills its controls from the settings.
     if (page == 2 && currentPage() != 2) setupPage_->enter();
     pcVelm->setCurrentIndex(page - 1);
@@ -650,6 +730,8 @@ bool TVelmMain::checkFolder(const std::string& folder) {
     bnOpen->setEnabled(false);
     lbOpenHint->setVisible(true);
     if (!velmora::checkFolder(folder_, folder)) {
+        folderValid_ = false;
+        checkedFolder_.clear();
         emit folderChecked(false, QString());
         return false;
     }
@@ -662,29 +744,32 @@ bool TVelmMain::checkFolder(const std::string& folder) {
         button->setCaption(fromRecordText(folder_.Captions[static_cast<std::size_t>(n - 1)]));
         button->setEnabled(slotSelectable(folder_, n));
     }
-    emit folderChecked(true, fromStd(folder_.GamePath));
+    folderValid_ = true;
+    checkedFolder_ = fromStd(folder_.GamePath);
+    emit folderChecked(true, checkedFolder_);
     return true;
 }
 
 bool TVelmMain::openSlot(int slot) {
     const bool ok = session_.openSlot(slot, *openProgress_);
     if (!ok) return false;
-    pcPlayerData->setCurrentIndex(session_.PlayerTab);
-    pcTeamData->setCurrentIndex(session_.TeamTab);
+    // An editor page not built yet shows the slot when it is built.
+    if (pcPlayerData != nullptr) pcPlayerData->setCurrentIndex(session_.PlayerTab);
+    if (pcTeamData != nullptr) pcTeamData->setCurrentIndex(session_.TeamTab);
     showRecordHeaders();
-    if (session_.CurrentTeamNo > 0) teamPage_->showTeam();
-    if (session_.CurrentPlayerNo > 0) playerPage_->showPlayer();
+    if (teamPage_ != nullptr && session_.CurrentTeamNo > 0) teamPage_->showTeam();
+    if (playerPage_ != nullptr && session_.CurrentPlayerNo > 0) playerPage_->showPlayer();
     showPage(session_.Page == EditorPage::Team ? 6 : 5);
     showTitle();
     return true;
 }
 
 void TVelmMain::showRecordHeaders() {
-    if (session_.CurrentPlayerNo > 0) {
+    if (lbPlayerHeader != nullptr && session_.CurrentPlayerNo > 0) {
         lbPlayerHeader->setCaption(fromRecordText(formatName(session_.CurrentPlayer.FirstName,
                                                              session_.CurrentPlayer.Surname, settings_.FormatName)));
     }
-    if (session_.CurrentTeamNo > 0) lbTeamHeader->setCaption(fromRecordText(session_.CurrentTeam.TeamName));
+    if (lbTeamHeader != nullptr && session_.CurrentTeamNo > 0) lbTeamHeader->setCaption(fromRecordText(session_.CurrentTeam.TeamName));
 }
 
 void TVelmMain::formDestroy() {
@@ -692,8 +777,8 @@ void TVelmMain::formDestroy() {
     destroyed_ = true;
     // The search lists and the squad lists go with their pages; the
     // indexes and the files go with the run state.
-    session_.PlayerTab = pcPlayerData->currentIndex();
-    session_.TeamTab = pcTeamData->currentIndex();
+    if (pcPlayerData != nullptr) session_.PlayerTab = pcPlayerData->currentIndex();
+    if (pcTeamData != nullptr) session_.TeamTab = pcTeamData->currentIndex();
     settingsSave_ = session_.saveRunState(store_);
     if (!settingsSave_->Ok)
         std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
@@ -749,8 +834,8 @@ void TVelmMain::bnBackupsClick() {
             showMessage(QMessageBox::Critical, kOpenFileTitle, unableToOpenText());
             return;
         }
-        if (session_.CurrentTeamNo > 0) teamPage_->showTeam();
-        if (session_.CurrentPlayerNo > 0) playerPage_->showPlayer();
+        if (teamPage_ != nullptr && session_.CurrentTeamNo > 0) teamPage_->showTeam();
+        if (playerPage_ != nullptr && session_.CurrentPlayerNo > 0) playerPage_->showPlayer();
         showRecordHeaders();
         showTitle();
     });

@@ -8,7 +8,9 @@
 // teams, pages 5 and 6 edit the player and the team shown, and page 7 shows
 // a recruitment's steps; page 8 scouts every player of the slot in one
 // table (where SQLite is built in). Each page lives in its own class (ui/*_page.hpp);
-// the window builds them and leads from one to the next.
+// the window builds the greeting, Open and scouting pages at once and the
+// setup, search, editor and recruitment pages the first time each is shown
+// or asked for, and leads from one to the next.
 //
 // Page flow (every change is made by a button):
 //   1 -Setup-> 2 -Save (folder accepted) or Cancel-> 1;  1 -Open-> 3 -Cancel (Esc)-> 1;
@@ -20,6 +22,7 @@
 #include <QMessageBox>
 
 #include "ui/write_questions.hpp"
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -136,14 +139,15 @@ public:
     [[nodiscard]] int ColourDepthClass() const { return colourDepthClass_; }
     // The cursor registered under `number` (10, 11, 12); the arrow for others.
     [[nodiscard]] QCursor registeredCursor(int number) const;
-    // The team page's contents (page 6).
-    [[nodiscard]] TTeamPage* teamPage() const { return teamPage_; }
+    // The pages; the setup, search, editor and recruitment pages are built on
+    // first use. The team page's contents (page 6).
+    [[nodiscard]] TTeamPage* teamPage();
     // The player page's controls and buttons.
-    [[nodiscard]] TPlayerPage& playerPage() const { return *playerPage_; }
+    [[nodiscard]] TPlayerPage& playerPage();
     // The setup, search and recruitment pages (2, 4, 7).
-    [[nodiscard]] TSetupPage& setupPage() const { return *setupPage_; }
-    [[nodiscard]] TSearchPage& searchPage() const { return *searchPage_; }
-    [[nodiscard]] TRecruitPage& recruitPage() const { return *recruitPage_; }
+    [[nodiscard]] TSetupPage& setupPage();
+    [[nodiscard]] TSearchPage& searchPage();
+    [[nodiscard]] TRecruitPage& recruitPage();
     // The scouting page (8); none where the program has no query engine.
     [[nodiscard]] TScoutingPage* scoutingPage() const { return scoutingPage_; }
     // How storing the scouting page's filter, columns and sort went at the
@@ -169,9 +173,18 @@ private:
 
     void buildFrame();
     void buildPage1();
-    void buildPage2();
     void buildPage3();
-    void buildEditorPages();
+    // Builds the contents of page 1..8 when they are not built yet.
+    void buildPage(int page);
+    void buildSetupPage();
+    void buildSearchPage();
+    void buildPlayerPage();
+    void buildTeamPage();
+    void buildRecruitPage();
+    void buildScoutingPage();
+    // Scout... of the player and team pages: the scouting page entered from
+    // the page in front.
+    void showScouting();
     TExtLabel* addPageHeader(int page, const char* name, const QString& caption);
     void formCreate(const std::optional<std::string>& gameFolder);
     void showRecordHeaders();
@@ -202,6 +215,12 @@ private:
     MessageShower showMessage_;
     SaveChangesAsk saveChangesAsk_;
     std::unique_ptr<OpenPageProgress> openProgress_;
+    // The font of the page headers (bold, a line taller), once the window
+    // font is known; headers of pages built later get it too.
+    std::optional<QFont> headerFont_;
+    // The last folder check, for the setup page built after it.
+    bool folderValid_ = false;
+    QString checkedFolder_;
     std::function<void(TBackupsDialog&)> runBackups_;
 
     // Controls, named as the window's tables name them.
@@ -231,13 +250,12 @@ private:
     TExtendedButton* bnBackups = nullptr;
     // The header label of every page but the first.
     std::vector<TExtLabel*> headers_;
-    // Pages 5 and 6
+    // Pages 5 and 6, and the popup menu all their value cells share
     TExtLabel* lbPlayerHeader = nullptr;
     TExtLabel* lbTeamHeader = nullptr;
     QTabWidget* pcPlayerData = nullptr;
     QTabWidget* pcTeamData = nullptr;
     TTeamPage* teamPage_ = nullptr;
-    // The popup menu all value cells share.
     TCellPopupMenu* pmGlobal = nullptr;
     TPlayerPage* playerPage_ = nullptr;
 };

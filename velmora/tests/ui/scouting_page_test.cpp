@@ -572,6 +572,7 @@ TEST_F(ScoutingPageTest, EveryControlIsNamedForAScreenReader) {
     EXPECT_EQ(change->role(), QAccessible::Button);
     EXPECT_EQ(change->text(QAccessible::Name), QStringLiteral("Change..."));
     EXPECT_FALSE(change->text(QAccessible::Description).isEmpty());
+    (void)window_->teamPage();  // the page behind the other Scout... is built on first use
     for (const char* name : {"bnPlayerScout", "bnTeamScout"}) {
         QAccessibleInterface* button = QAccessible::queryAccessibleInterface(window_->findChild<QWidget*>(QLatin1String(name)));
         EXPECT_EQ(button->role(), QAccessible::Button) << name;

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -170,6 +172,41 @@ TEST_F(SetupPageTest, CancelStoresNothingAndTheFolderTreeFeedsTheEdit) {
     const TSettings s = stored();
     EXPECT_EQ(s.GamePath, ".");
     EXPECT_TRUE(s.flag(SetupFlag::ConfirmRecruitment));
+}
+
+// The tree reads its folders in the background, after the page is shown:
+// once read, the game folder is the one selected, its parents open; a
+// folder the user chose meanwhile stays chosen.
+TEST_F(SetupPageTest, TheFolderTreeEndsOnTheGameFolderOnceReadUnlessAnotherWasChosen) {
+    ASSERT_TRUE(writeDemoFolder(scratch_.path() / "Games" / "Other", {1, 120, 12, 3}));
+    const QString folder = QString::fromStdString(game_.string());
+    const QString other = QString::fromStdString((scratch_.path() / "Games" / "Other").string());
+    enterSetup();
+    type(game_.string());
+    click(page().bnSetupSave);
+    ASSERT_TRUE(button("bnOpen")->isEnabled());
+    for (const bool chooseAnother : {false, true}) {
+        SCOPED_TRACE(chooseAnother);
+        open();
+        enterSetup();
+        QTreeView* tree = page().lbxSetupFolderPath;
+        auto* model = static_cast<QFileSystemModel*>(tree->model());
+        if (chooseAnother) {
+            tree->setCurrentIndex(model->index(other));
+            page().waitForFolderTree(std::chrono::seconds(5));
+            EXPECT_EQ(model->filePath(tree->currentIndex()), other);
+            continue;
+        }
+        // Without waiting for the tree: the folders read bring it back.
+        const bool placed = QTest::qWaitFor(
+            [&] {
+                return model->filePath(tree->currentIndex()) == folder &&
+                       tree->isExpanded(model->index(QFileInfo(folder).path())) &&
+                       tree->visualRect(tree->currentIndex()).intersects(tree->viewport()->rect());
+            },
+            5000);
+        EXPECT_TRUE(placed);
+    }
 }
 
 // A first start without a game folder says why Open Game Files... is

@@ -168,6 +168,10 @@ TEST_F(VelmMainTest, StartOpenAndASlotShowTheRememberedRecordOnItsPage) {
             EXPECT_EQ(child<TExtLabel>("lbTeamHeader")->caption(),
                       QString::fromStdString(cp1252ToUtf8(second.Teams[2].TeamName)));
         }
+        // The editor not in front is built when it is first asked for, and
+        // shows the remembered tab as the one in front does.
+        (void)w.playerPage();
+        (void)w.teamPage();
         EXPECT_EQ(child<QTabWidget>("pcPlayerData")->currentIndex(), 3);
         EXPECT_EQ(child<QTabWidget>("pcTeamData")->currentIndex(), 2);
         // The progress ran to its end and was put away.
