@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -599,9 +600,14 @@ TEST(TarniqueCliScan, ScanNextAddPackAndEmbedGiveACopyThatEditsTheFoundValue) {
 TEST(TarniqueCliScan, TheScanFileIsReplacedWithoutSyncsAndOutputsWithThem) {
     TempDir dir;
     const std::string log = (dir / "calls").string();
+    // LeakSanitizer cannot run under a tracer: a sanitizer build's traced
+    // run checks everything but leaks (the untraced runs check those).
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string untracedLeaks =
+        "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
     const auto traced = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), {"-f", "-qq", "-e", "trace=fsync,fdatasync,sync_file_range,syncfs,sync", "-o", log,
-                                   TARNIQUE_CLI});
+        args.insert(args.begin(), {"-f", "-qq", "-e", "trace=fsync,fdatasync,sync_file_range,syncfs,sync", "-E",
+                                   untracedLeaks, "-o", log, TARNIQUE_CLI});
         return runCommand("strace", args);
     };
     const auto syncs = [&] {
