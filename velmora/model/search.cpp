@@ -101,17 +101,20 @@ std::vector<std::uint32_t> sortedOrder(std::size_t count, LineInto lineInto) {
     std::vector<std::uint64_t> prefixes(count);
     std::vector<std::uint64_t> nextLetters(count);  // the eight letters after the prefix
     std::vector<std::size_t> lengths(count);
+    // Eight letters of a line from `from` on, upper-cased a-z.
     const auto letters = [](const std::string& line, std::size_t from) {
         std::uint64_t value = 0;
-        for (std::size_t k = from; k < from + kPrefix; ++k)
-            value = (value << 8) | (k < line.size() ? static_cast<unsigned char>(line[k]) : 0u);
+        for (std::size_t k = from; k < from + kPrefix; ++k) {
+            unsigned c = k < line.size() ? static_cast<unsigned char>(line[k]) : 0u;
+            if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+            value = (value << 8) | c;
+        }
         return value;
     };
     std::string line;
     for (std::size_t i = 0; i < count; ++i) {
         line.clear();
         lineInto(i, line);
-        upperCaseAsciiInPlace(line);
         prefixes[i] = letters(line, 0);
         nextLetters[i] = letters(line, kPrefix);
         lengths[i] = line.size();
