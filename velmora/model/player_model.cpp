@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
+#include <string_view>
 
 #include "model/value_text.hpp"
 
@@ -122,8 +124,6 @@ static_assert(PlayerField::FormHistory + PlayerField::FormBlockSize <= kPlayerDa
 constexpr std::array kStatLines = {PlayerField::DomesticStats, PlayerField::RegionalStats,
                                    PlayerField::InternationalStats};
 
-std::string withFirstLetter(const std::string& text) { return text.empty() ? std::string() : text.substr(0, 1); }
-
 }  // namespace
 
 std::span<const FieldInfo> playerFields() { return kPlayerFields; }
@@ -225,18 +225,33 @@ void setFormRating(PlayerData& data, std::size_t index, std::uint8_t rating) {
     data[PlayerField::FormHistory + 2 * index] = rating;
 }
 
-std::string formatName(const std::string& firstName, const std::string& surname, int formatNo) {
-    if (surname.empty()) return {};
-    if (firstName.empty()) return surname;
-    switch (formatNo) {
-        case 1: return surname + " " + firstName;
-        case 2: return firstName + ", " + surname;
-        case 3: return surname + ", " + firstName;
-        case 4: return withFirstLetter(firstName) + ". " + surname;
-        case 5: return surname + ", " + withFirstLetter(firstName) + ".";
-        case 6: return firstName + " " + withFirstLetter(surname) + ".";
-        default: return firstName + " " + surname;
+void appendFormattedName(std::string& out, const std::string& firstName, const std::string& surname, int formatNo) {
+    if (surname.empty()) return;
+    if (firstName.empty()) {
+        out += surname;
+        return;
     }
+    const std::string_view first = firstName;
+    const std::string_view initial = first.substr(0, 1);
+    const std::string_view surnameInitial = std::string_view(surname).substr(0, 1);
+    const auto put = [&out](std::initializer_list<std::string_view> parts) {
+        for (const std::string_view part : parts) out += part;
+    };
+    switch (formatNo) {
+        case 1: put({surname, " ", first}); break;
+        case 2: put({first, ", ", surname}); break;
+        case 3: put({surname, ", ", first}); break;
+        case 4: put({initial, ". ", surname}); break;
+        case 5: put({surname, ", ", initial, "."}); break;
+        case 6: put({first, " ", surnameInitial, "."}); break;
+        default: put({first, " ", surname}); break;
+    }
+}
+
+std::string formatName(const std::string& firstName, const std::string& surname, int formatNo) {
+    std::string name;
+    appendFormattedName(name, firstName, surname, formatNo);
+    return name;
 }
 
 std::string fullPlayerName(const std::string& firstName, const std::string& surname) {

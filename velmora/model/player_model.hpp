@@ -206,6 +206,8 @@ void setFormRating(PlayerData& data, std::size_t index, std::uint8_t rating);
 
 // The display name by the setting FormatName (0..6; any other value as 0).
 [[nodiscard]] std::string formatName(const std::string& firstName, const std::string& surname, int formatNo);
+// The same name appended to `out`, for runs over many names that reuse one text.
+void appendFormattedName(std::string& out, const std::string& firstName, const std::string& surname, int formatNo);
 // FirstName + " " + Surname, or the surname alone without a first name.
 [[nodiscard]] std::string fullPlayerName(const std::string& firstName, const std::string& surname);
 

@@ -73,10 +73,10 @@ std::string playerResultHint(Session& session, const PlayerResult& entry) {
     std::string club = teamLabel(nullptr, 0);  // "Unknown" until the record says
     const auto index = static_cast<std::size_t>(entry.Number) - 1;
     if (entry.Number >= 1 && index < session.PlayerIndex.size()) {
-        TPlayerRecord record;
+        PlayerData data{};
         try {
-            if (session.Files.readPlayer(session.PlayerIndex[index], record))
-                club = teamLabel(session.teamNames(), get(record.Data, PlayerField::ClubTeam));
+            if (session.Files.readPlayerData(session.PlayerIndex[index], data))
+                club = teamLabel(session.teamNames(), get(data, PlayerField::ClubTeam));
         } catch (const RecordIoError&) {
             // An unreadable record leaves the club unknown; the number still tells it apart.
         }
@@ -86,36 +86,63 @@ std::string playerResultHint(Session& session, const PlayerResult& entry) {
 
 std::string teamResultHint(const TeamResult& entry) { return "team " + std::to_string(entry.Number); }
 
-std::vector<std::uint32_t> sortedListOrder(std::size_t count, const ListLineOf& lineOf) {
+namespace {
+
+// The order of sortedListOrder. `lineInto(i, line)` appends the line of
+// entry i to `line`, so that one text serves every line and no line is kept:
+// the few that the sort keys cannot order are made again.
+template <typename LineInto>
+std::vector<std::uint32_t> sortedOrder(std::size_t count, LineInto lineInto) {
     // The first eight letters of each line (upper-cased, zero after its
     // end) order the entries by a byte-wise radix sort, which keeps equal
     // prefixes in search order; entries that share a prefix, few as a rule,
     // are then ordered by their next eight letters and their whole lines.
     constexpr std::size_t kPrefix = 8;
-    std::vector<std::string> lines(count);
     std::vector<std::uint64_t> prefixes(count);
     std::vector<std::uint64_t> nextLetters(count);  // the eight letters after the prefix
+    std::vector<std::size_t> lengths(count);
+    // Eight letters of a line from `from` on, upper-cased a-z.
     const auto letters = [](const std::string& line, std::size_t from) {
         std::uint64_t value = 0;
-        for (std::size_t k = from; k < from + kPrefix; ++k)
-            value = (value << 8) | (k < line.size() ? static_cast<unsigned char>(line[k]) : 0u);
+        for (std::size_t k = from; k < from + kPrefix; ++k) {
+            unsigned c = k < line.size() ? static_cast<unsigned char>(line[k]) : 0u;
+            if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+            value = (value << 8) | c;
+        }
         return value;
     };
+    std::string line;
     for (std::size_t i = 0; i < count; ++i) {
-        lines[i] = lineOf(i);
-        upperCaseAsciiInPlace(lines[i]);
-        prefixes[i] = letters(lines[i], 0);
-        nextLetters[i] = letters(lines[i], kPrefix);
+        line.clear();
+        lineInto(i, line);
+        prefixes[i] = letters(line, 0);
+        nextLetters[i] = letters(line, kPrefix);
+        lengths[i] = line.size();
     }
+    // The whole upper-cased lines, made only for entries whose sixteen
+    // letters and lengths do not tell them apart.
+    std::vector<std::string> wholeLines;
+    const auto wholeLine = [&](std::uint32_t e) -> const std::string& {
+        std::string& whole = wholeLines[e];
+        if (whole.empty()) {
+            lineInto(e, whole);
+            upperCaseAsciiInPlace(whole);
+        }
+        return whole;
+    };
     std::vector<std::uint32_t> order(count);
     for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
     std::vector<std::uint32_t> sorted(count);
-    for (std::size_t shift = 0; shift < 8 * kPrefix; shift += 8) {
-        std::array<std::size_t, 257> starts{};
-        for (const std::uint32_t e : order) ++starts[((prefixes[e] >> shift) & 0xFF) + 1];
+    // How many prefixes hold each byte at each place, counted in one run.
+    std::array<std::array<std::size_t, 257>, kPrefix> places{};
+    for (const std::uint64_t prefix : prefixes)
+        for (std::size_t k = 0; k < kPrefix; ++k) ++places[k][((prefix >> (8 * k)) & 0xFF) + 1];
+    for (std::size_t k = 0; k < kPrefix; ++k) {
+        std::array<std::size_t, 257>& starts = places[k];
         // A byte that all entries share leaves the order as it is.
         if (std::find(starts.begin(), starts.end(), count) != starts.end()) continue;
         for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+        const std::size_t shift = 8 * k;
         for (const std::uint32_t e : order) sorted[starts[(prefixes[e] >> shift) & 0xFF]++] = e;
         order.swap(sorted);
     }
@@ -127,13 +154,26 @@ std::vector<std::uint32_t> sortedListOrder(std::size_t count, const ListLineOf& 
                              order.begin() + static_cast<std::ptrdiff_t>(to), [&](std::uint32_t a, std::uint32_t b) {
                                  if (nextLetters[a] != nextLetters[b]) return nextLetters[a] < nextLetters[b];
                                  // Sixteen equal letters: a line that ends there comes first.
-                                 if (lines[a].size() <= 2 * kPrefix || lines[b].size() <= 2 * kPrefix)
-                                     return lines[a].size() < lines[b].size();
-                                 return lines[a] < lines[b];
+                                 if (lengths[a] <= 2 * kPrefix || lengths[b] <= 2 * kPrefix)
+                                     return lengths[a] < lengths[b];
+                                 if (wholeLines.empty()) wholeLines.resize(count);
+                                 return wholeLine(a) < wholeLine(b);
                              });
         from = to;
     }
     return order;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> sortedListOrder(std::size_t count, const ListLineOf& lineOf) {
+    return sortedOrder(count, [&lineOf](std::size_t i, std::string& line) { line += lineOf(i); });
+}
+
+std::vector<std::uint32_t> sortedPlayerListOrder(const std::vector<PlayerResult>& entries, int formatNo) {
+    return sortedOrder(entries.size(), [&entries, formatNo](std::size_t i, std::string& line) {
+        appendFormattedName(line, entries[i].FirstName, entries[i].Surname, formatNo);
+    });
 }
 
 std::vector<std::uint32_t> filteredListOrder(const std::vector<std::uint32_t>& order, std::string_view filter,

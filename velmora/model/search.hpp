@@ -65,6 +65,10 @@ struct TeamResult {
 // found. `lineOf(i)` is the line of entry i of `count`.
 using ListLineOf = std::function<std::string(std::size_t entry)>;
 [[nodiscard]] std::vector<std::uint32_t> sortedListOrder(std::size_t count, const ListLineOf& lineOf);
+// The same order of found players by playerListLine(entry, formatName),
+// without a text made and kept for each line.
+[[nodiscard]] std::vector<std::uint32_t> sortedPlayerListOrder(const std::vector<PlayerResult>& entries,
+                                                               int formatName);
 
 // The entries of `order` whose line holds one of the words of `filter`
 // (split and matched as a search text is); all of them when the filter has

@@ -357,6 +357,10 @@ bool GameFiles::readPlayer(const TRecordLocator& locator, TPlayerRecord& record)
     return readPlayer(locator, record, false);
 }
 
+bool GameFiles::readPlayerData(const TRecordLocator& locator, PlayerData& data) {
+    return players_ && players_->readBlock(locator.DataStart, data.data(), data.size(), false);
+}
+
 bool GameFiles::scanPlayer(const TRecordLocator& locator, TPlayerRecord& record) {
     return readPlayer(locator, record, true);
 }

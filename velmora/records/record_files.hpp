@@ -180,6 +180,9 @@ public:
     // Texts and data block of one record; false on any seek or read failure.
     [[nodiscard]] bool readPlayer(const TRecordLocator& locator, TPlayerRecord& record);
     [[nodiscard]] bool readTeam(const TRecordLocator& locator, TTeamRecord& record);
+    // The data block of one record alone, leaving the read window as it
+    // is; false on any seek or read failure.
+    [[nodiscard]] bool readPlayerData(const TRecordLocator& locator, PlayerData& data);
     // The same with the data block taken through the read window as the
     // texts are, so that a run over every record (a query over the slot)
     // makes no system call per record. Writes through these files empty the

@@ -228,5 +228,24 @@ TEST(ResultListOrder, ListsSortByLineWithoutCaseKeepingSearchOrderForEqualLinesA
     EXPECT_EQ(sortedListOrder(longLines.size(), [&](std::size_t i) { return longLines[i]; }), expected);
 }
 
+// Found players sort by their lines in every name format exactly as any
+// list of lines does: names that share sixteen letters, lines cut short,
+// letter case, a surname without a first name, and a name without a surname.
+TEST(ResultListOrder, FoundPlayersSortByTheirLinesInEveryNameFormat) {
+    const std::vector<PlayerResult> players = {
+        {1, "Jonathan", "Abernathy-Smithson"}, {2, "Jonas", "Abernathy-Smithson"}, {3, "jonathan", "ABERNATHY-SMITH"},
+        {4, "", "Abernathy"},                  {5, "J", "Abernathy-Smithson"},     {6, "Zoe", ""},
+        {7, "\xC9mile", "Zola"},               {8, "Jonathan", "Abernathy-Smithson"}, {9, "Al", "Zola"}};
+    for (int format = 0; format <= 7; ++format) {
+        SCOPED_TRACE(format);
+        std::vector<std::uint32_t> expected(players.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<std::uint32_t>(i);
+        std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return upperCaseAscii(playerListLine(players[a], format)) < upperCaseAscii(playerListLine(players[b], format));
+        });
+        EXPECT_EQ(sortedPlayerListOrder(players, format), expected);
+    }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -18,10 +18,9 @@ void FramedBar::start(std::int64_t range) {
     lastPaint_ = Clock::now();
 }
 
-void FramedBar::move(std::int64_t position) {
-    // Most positions leave the step as it was: only one outside the current
-    // step is divided out, and the clock read.
-    if (range_ <= 0 || (position >= low_ && position < high_)) return;
+void FramedBar::moveToStep(std::int64_t position) {
+    // Only a position outside the current step is divided out, and the
+    // clock read.
     const int step = static_cast<int>(std::clamp<std::int64_t>(position, 0, range_) * 100 / range_);
     low_ = (step * range_ + 99) / 100;
     high_ = step < 100 ? ((step + 1) * range_ + 99) / 100 : low_;

@@ -22,7 +22,12 @@ public:
     // Range 0..range, position 0, shown.
     void start(std::int64_t range);
     // The position; painted when its step changed and a frame has passed.
-    void move(std::int64_t position);
+    // Most positions leave the step as it was and return here, inline, as
+    // the operation calls this for every record.
+    void move(std::int64_t position) {
+        if (range_ <= 0 || (position >= low_ && position < high_)) return;
+        moveToStep(position);
+    }
     // Hidden; the place it leaves is painted when the bar was.
     void finish();
 
@@ -30,6 +35,8 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    // A position outside the current step.
+    void moveToStep(std::int64_t position);
     void paint(int step);
 
     QProgressBar* bar_;

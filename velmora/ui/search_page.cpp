@@ -296,9 +296,7 @@ void TSearchPage::bnSearchTeamClick() {
 void TSearchPage::refill(Group& group) {
     if (&group == &player) {
         playerFormat_ = session_.Settings.FormatName;
-        playerOrder_ = sortedListOrder(players_.size(), [this](std::size_t i) {
-            return playerListLine(players_.entries()[i], playerFormat_);
-        });
+        playerOrder_ = sortedPlayerListOrder(players_.entries(), playerFormat_);
     } else {
         teamOrder_ = sortedListOrder(teams_.size(), [this](std::size_t i) { return teamListLine(teams_.entries()[i]); });
     }
