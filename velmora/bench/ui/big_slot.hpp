@@ -6,14 +6,19 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QTest>
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "model/demo_folder.hpp"
 #include "model/game_folder.hpp"
+#include "platform/qsettings_store.hpp"
 #include "temp_dir.hpp"
+#include "ui/velm_main.hpp"
 
 namespace velmora::bench {
 
@@ -33,6 +38,23 @@ inline BigSlot& bigSlot() {
     static BigSlot slot;
     return slot;
 }
+
+// The window over the big slot, with settings of its own, shown and with
+// slot 1 opened; its message boxes are dropped.
+struct BigSlotWindow {
+    testsupport::TempDir dir;  // the window's settings
+    std::unique_ptr<QSettingsStore> store;
+    std::unique_ptr<TVelmMain> window;
+
+    BigSlotWindow() {
+        store = std::make_unique<QSettingsStore>(QString::fromStdString((dir.path() / "velmora.ini").string()),
+                                                 QSettings::IniFormat);
+        window = std::make_unique<TVelmMain>(*store, bigSlot().folder);
+        window->setMessageShower([](QMessageBox::Icon, const QString&, const QString&) {});
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()) || !window->openSlot(1)) std::abort();
+    }
+};
 
 // `finished` runs after the benchmarks, while the application still exists
 // (windows made on first use go there).

@@ -53,19 +53,7 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
-struct BigWindow {
-    testsupport::TempDir dir;  // the window's settings
-    std::unique_ptr<QSettingsStore> store;
-    std::unique_ptr<TVelmMain> window;
-
-    BigWindow() {
-        store = std::make_unique<QSettingsStore>(QString::fromStdString((dir.path() / "velmora.ini").string()),
-                                                 QSettings::IniFormat);
-        window = std::make_unique<TVelmMain>(*store, bench::bigSlot().folder);
-        window->setMessageShower([](QMessageBox::Icon, const QString&, const QString&) {});
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()) || !window->openSlot(1)) std::abort();
-    }
+struct BigWindow : bench::BigSlotWindow {
     TScoutingPage& page() const { return *window->scoutingPage(); }
     // The page entered from the player page with `filter`, painted.
     void scout(const char* filter) {

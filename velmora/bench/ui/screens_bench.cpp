@@ -42,20 +42,11 @@ using bench::kTeams;
 // Two common words: together in about 4,000 of the 40,000 names.
 constexpr const char* kSearchText = "sen, el";
 
-struct BigWindow {
-    testsupport::TempDir dir;  // the window's settings
-    std::unique_ptr<QSettingsStore> store;
-    std::unique_ptr<TVelmMain> window;
+struct BigWindow : bench::BigSlotWindow {
     std::uint16_t club = 0;                 // 0-based recruiting club
     std::vector<std::uint16_t> recruits;    // players of other clubs, 0-based
 
     BigWindow() {
-        store = std::make_unique<QSettingsStore>(QString::fromStdString((dir.path() / "velmora.ini").string()),
-                                                 QSettings::IniFormat);
-        window = std::make_unique<TVelmMain>(*store, bench::bigSlot().folder);
-        window->setMessageShower([](QMessageBox::Icon, const QString&, const QString&) {});
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()) || !window->openSlot(1)) std::abort();
         Session& s = window->session();
         s.Settings.setFlag(SetupFlag::WarnIfBidding, false);
         s.Settings.setFlag(SetupFlag::ConfirmRecruitment, false);
