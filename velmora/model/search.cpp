@@ -199,18 +199,6 @@ constexpr std::array<char, 256> kUpperCase = [] {
     return table;
 }();
 
-// Upper-cases the letters a-z among eight bytes at once; bytes from 0x80
-// up are left alone.
-constexpr std::uint64_t upperCaseWord(std::uint64_t x) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    const std::uint64_t low7 = x & (0x7F * ones);
-    const std::uint64_t atLeastA = low7 + (0x80 - 'a') * ones;  // top bit set where >= 'a'
-    const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * ones;  // top bit set where > 'z'
-    const std::uint64_t lower = atLeastA & ~aboveZ & ~x & (0x80 * ones);
-    return x ^ (lower >> 2);  // 0x80 >> 2 is the case bit 0x20
-}
-static_assert(upperCaseWord(0x7B7A61605A41E9FFULL) == 0x7B5A41605A41E9FFULL);
-
 // A name text: two texts of at most 40 characters and the space between,
 // built in place so that a search allocates nothing per record.
 class NameText {
@@ -226,30 +214,9 @@ public:
         return {text_.data(), static_cast<std::size_t>(to - text_.data())};
     }
 
-    // The same for name views, which may be read kNameViewSlack bytes past
-    // their ends: eight bytes at a time.
-    std::string_view buildFromViews(std::string_view first, std::string_view second) {
-        first = first.substr(0, kShortStringMax);
-        second = second.substr(0, kShortStringMax);
-        upperCaseInto(text_.data(), first);
-        text_[first.size()] = ' ';
-        upperCaseInto(text_.data() + first.size() + 1, second);
-        return {text_.data(), first.size() + 1 + second.size()};
-    }
-
 private:
-    static void upperCaseInto(char* to, std::string_view from) {
-        static_assert(kNameViewSlack >= sizeof(std::uint64_t));
-        for (std::size_t i = 0; i < from.size(); i += sizeof(std::uint64_t)) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, from.data() + i, sizeof word);
-            word = upperCaseWord(word);
-            std::memcpy(to + i, &word, sizeof word);
-        }
-    }
-
-    // The longest text plus room for the last word written whole.
-    std::array<char, 2 * kShortStringMax + 1 + sizeof(std::uint64_t)> text_{};
+    // The longest text plus the room the matcher reads past a text's end.
+    std::array<char, 2 * kShortStringMax + 1 + UpperCaseWordMatcher::kSlack> text_{};
 };
 
 }  // namespace
@@ -266,26 +233,24 @@ std::string teamNameText(const TeamNames& names) {
 
 bool searchPlayers(Session& session, std::string_view searchText, PlayerResultList& results,
                    SearchObserver& observer) {
-    const std::vector<std::string> words = splitSearchText(searchText);
-    NameText nameText;
+    static_assert(kNameViewSlack >= UpperCaseWordMatcher::kSlack);
+    const UpperCaseWordMatcher words(splitSearchText(searchText));
     return walkRecords(session.PlayerCount, session.PlayerIndex.size(), kPlayerCodes, results, observer,
                        [&](std::size_t i) -> std::optional<PlayerResult> {
                            const PlayerNameViews names = session.Files.viewPlayerNames(session.PlayerIndex[i]);
-                           if (!matchesUpperCaseWords(nameText.buildFromViews(names.firstName(), names.surname()), words))
-                               return std::nullopt;
+                           if (!words.matchesPair(names.firstName(), names.surname())) return std::nullopt;
                            return PlayerResult{static_cast<std::int32_t>(i + 1), std::string(names.firstName()),
                                                std::string(names.surname())};
                        });
 }
 
 bool searchTeams(Session& session, std::string_view searchText, TeamResultList& results, SearchObserver& observer) {
-    const std::vector<std::string> words = splitSearchText(searchText);
+    const UpperCaseWordMatcher words(splitSearchText(searchText));
     NameText nameText;
     return walkRecords(session.TeamCount, session.TeamIndex.size(), kTeamCodes, results, observer,
                        [&](std::size_t i) -> std::optional<TeamResult> {
                            TeamNames names = session.Files.readTeamNames(session.TeamIndex[i]);
-                           if (!matchesUpperCaseWords(nameText.build(names.FullName, names.City), words))
-                               return std::nullopt;
+                           if (!words.matches(nameText.build(names.FullName, names.City))) return std::nullopt;
                            return TeamResult{static_cast<std::int32_t>(i + 1), std::move(names.TeamName),
                                              std::move(names.FullName), std::move(names.City),
                                              std::move(names.Stadium)};

@@ -52,4 +52,17 @@ bool matchesUpperCaseWords(std::string_view upperNameText, const std::vector<std
     return false;
 }
 
+UpperCaseWordMatcher::UpperCaseWordMatcher(const std::vector<std::string>& words) : texts_(words) {
+    for (const std::string& word : words) {
+        if (word.empty()) continue;
+        Word w;
+        w.Text = word;
+        for (std::size_t k = 0; k < word.size(); ++k) {
+            if (word[k] == ' ') w.Spaces.push_back(k);
+        }
+        anySpace_ = anySpace_ || !w.Spaces.empty();
+        words_.push_back(std::move(w));
+    }
+}
+
 }  // namespace velmora

@@ -108,7 +108,7 @@ public:
     std::int64_t viewText(std::int64_t offset, std::string_view* text) {
         const std::uint8_t* word = fetchOrThrow(offset, 2);
         if (word == nullptr) throw RecordIoError("cannot read the length of a record text");
-        const std::uint16_t length = le::read<std::uint16_t>(std::span<const std::uint8_t>(word, 2), 0);
+        const std::uint16_t length = lengthWord(word);
         if (text != nullptr) {
             const std::size_t wanted = length % 256u;
             const std::uint8_t* bytes = wanted == 0 ? word + 2 : fetchOrThrow(offset + 2, wanted);
@@ -118,6 +118,29 @@ public:
                 *text = {};
         }
         return offset + 2 + length;
+    }
+
+    // The two texts from `offset` on, as viewText gives them, straight from
+    // the window when it holds both whole with their length words: the way
+    // of a run over many records. False, and nothing read, when it does not.
+    bool viewTwoTextsInWindow(std::int64_t offset, std::string_view& first, std::string_view& second) const {
+        const std::int64_t end = windowStart_ + static_cast<std::int64_t>(windowLength_);
+        if (offset < windowStart_ || offset + 2 > end) return false;
+        const std::uint8_t* firstWord = window_.data() + (offset - windowStart_);
+        const std::uint16_t firstLength = lengthWord(firstWord);
+        const std::int64_t secondAt = offset + 2 + firstLength;
+        if (secondAt + 2 > end) return false;
+        const std::uint8_t* secondWord = window_.data() + (secondAt - windowStart_);
+        const std::uint16_t secondLength = lengthWord(secondWord);
+        const std::size_t firstWanted = firstLength % 256u;
+        const std::size_t secondWanted = secondLength % 256u;
+        if (offset + 2 + static_cast<std::int64_t>(firstWanted) > end ||
+            secondAt + 2 + static_cast<std::int64_t>(secondWanted) > end)
+            return false;
+        first = std::string_view(reinterpret_cast<const char*>(firstWord + 2), std::min(firstWanted, kShortStringMax));
+        second =
+            std::string_view(reinterpret_cast<const char*>(secondWord + 2), std::min(secondWanted, kShortStringMax));
+        return true;
     }
 
     // True when the window holds the `n` bytes at `offset`, so that reading
@@ -167,6 +190,10 @@ public:
 
 private:
     RecordFile() = default;
+
+    static std::uint16_t lengthWord(const std::uint8_t* at) {
+        return le::read<std::uint16_t>(std::span<const std::uint8_t>(at, 2), 0);
+    }
 
     // Gives `n` bytes at `offset` from the window, refilling it from there
     // when they are not in it; null when the file does not hold them whole.
@@ -326,6 +353,7 @@ PlayerNames GameFiles::readPlayerNames(const TRecordLocator& locator) {
 PlayerNameViews GameFiles::viewPlayerNames(const TRecordLocator& locator) {
     if (!players_) throw RecordIoError("the player file is not open");
     PlayerNameViews names;
+    if (players_->viewTwoTextsInWindow(locator.RecordStart, names.firstView_, names.surname_)) return names;
     std::string_view first;
     const std::int64_t offset = players_->viewText(locator.RecordStart, &first);
     // Reading the surname may refill the window under the first name's view:
@@ -333,7 +361,7 @@ PlayerNameViews GameFiles::viewPlayerNames(const TRecordLocator& locator) {
     if (players_->holds(offset, 2 + 255)) {
         names.firstView_ = first;
     } else {
-        std::copy(first.begin(), first.end(), names.firstCopy_.begin());
+        std::fill(std::copy(first.begin(), first.end(), names.firstCopy_.begin()), names.firstCopy_.end(), '\0');
         names.firstLength_ = static_cast<std::uint8_t>(first.size());
         names.copied_ = true;
     }

@@ -114,8 +114,8 @@ struct PlayerNames {
 };
 
 // Bytes that may be read past the end of a name view (their values carry
-// no meaning), so that a reader may take a view's bytes a word at a time.
-inline constexpr std::size_t kNameViewSlack = 8;
+// no meaning), so that a reader may take a view's bytes sixteen at a time.
+inline constexpr std::size_t kNameViewSlack = 16;
 
 // A player's texts as views into the player file's read window, for runs
 // over many records: valid until the next read or write of that file. Each
@@ -131,7 +131,7 @@ private:
     friend class GameFiles;
     std::string_view firstView_;
     std::string_view surname_;
-    std::array<char, kShortStringMax + kNameViewSlack> firstCopy_{};
+    std::array<char, kShortStringMax + kNameViewSlack> firstCopy_;  // filled only when copied_
     std::uint8_t firstLength_ = 0;
     bool copied_ = false;
 };
