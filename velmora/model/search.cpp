@@ -25,33 +25,38 @@ constexpr SearchCodes kPlayerCodes{SearchProgress::PlayerSearchStarted, SearchPr
 constexpr SearchCodes kTeamCodes{SearchProgress::TeamSearchStarted, SearchProgress::TeamSearched,
                                  SearchProgress::TeamSearchEnded};
 
-// The walk shared by both searches. `readAndMatch(i)` reads record i's names
-// and returns the entry to add when they match. The number of records walked
-// is the count announced at loading, but never beyond the records indexed.
-template <typename Entry, typename ReadAndMatch>
+// The walk shared by both searches. `walk(last, onRecord)` goes through
+// records 0 .. last-1 in order and calls `onRecord(i, readAndMatch)` for
+// each, where `readAndMatch()` reads record i's names and returns the entry
+// to add when they match; it stops when onRecord returns false. The number
+// of records walked is the count announced at loading, but never beyond the
+// records indexed.
+template <typename Entry, typename Walk>
 bool walkRecords(std::int64_t count, std::size_t indexed, const SearchCodes& codes, ResultList<Entry>& results,
-                 SearchObserver& observer, ReadAndMatch readAndMatch) {
+                 SearchObserver& observer, Walk walk) {
     observer.progress(codes.Started, count);
     const std::size_t last = std::min(indexed, static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
     bool found = false;
-    try {
-        for (std::size_t i = 0; i < last; ++i) {
-            bool stored = true;
-            try {
-                std::optional<Entry> entry = readAndMatch(i);
-                if (entry) {
-                    stored = results.add(std::move(*entry));
-                    found = found || stored;
-                }
-            } catch (const std::bad_alloc&) {
-                stored = false;
+    const auto onRecord = [&](std::size_t i, auto&& readAndMatch) -> bool {
+        bool stored = true;
+        try {
+            std::optional<Entry> entry = readAndMatch();
+            if (entry) {
+                stored = results.add(std::move(*entry));
+                found = found || stored;
             }
-            if (!stored) {
-                observer.searchError(std::string(kSearchErrorTitle), fillText(kSearchErrorText, kSearchErrorDetail));
-                break;
-            }
-            if (i > 0) observer.progress(codes.Searched, static_cast<std::int64_t>(i));
+        } catch (const std::bad_alloc&) {
+            stored = false;
         }
+        if (!stored) {
+            observer.searchError(std::string(kSearchErrorTitle), fillText(kSearchErrorText, kSearchErrorDetail));
+            return false;
+        }
+        if (i > 0) observer.progress(codes.Searched, static_cast<std::int64_t>(i));
+        return true;
+    };
+    try {
+        walk(last, onRecord);
     } catch (...) {
         // An I/O error ends the search; the bar goes away before it is reported.
         observer.progress(codes.Ended, 0);
@@ -60,6 +65,19 @@ bool walkRecords(std::int64_t count, std::size_t indexed, const SearchCodes& cod
     observer.progress(codes.Ended, 0);
     return found;
 }
+
+// A PlayerNameVisitor that hands each player to `visit`.
+template <typename Visit>
+class NameVisitorOf final : public PlayerNameVisitor {
+public:
+    explicit NameVisitorOf(Visit& visit) : visit_(visit) {}
+    bool visit(std::size_t i, std::string_view firstName, std::string_view surname) override {
+        return visit_(i, firstName, surname);
+    }
+
+private:
+    Visit& visit_;
+};
 
 }  // namespace
 
@@ -236,11 +254,16 @@ bool searchPlayers(Session& session, std::string_view searchText, PlayerResultLi
     static_assert(kNameViewSlack >= UpperCaseWordMatcher::kSlack);
     const UpperCaseWordMatcher words(splitSearchText(searchText));
     return walkRecords(session.PlayerCount, session.PlayerIndex.size(), kPlayerCodes, results, observer,
-                       [&](std::size_t i) -> std::optional<PlayerResult> {
-                           const PlayerNameViews names = session.Files.viewPlayerNames(session.PlayerIndex[i]);
-                           if (!words.matchesPair(names.firstName(), names.surname())) return std::nullopt;
-                           return PlayerResult{static_cast<std::int32_t>(i + 1), std::string(names.firstName()),
-                                               std::string(names.surname())};
+                       [&](std::size_t last, auto& onRecord) {
+                           auto visit = [&](std::size_t i, std::string_view first, std::string_view surname) {
+                               return onRecord(i, [&]() -> std::optional<PlayerResult> {
+                                   if (!words.matchesPair(first, surname)) return std::nullopt;
+                                   return PlayerResult{static_cast<std::int32_t>(i + 1), std::string(first),
+                                                       std::string(surname)};
+                               });
+                           };
+                           NameVisitorOf visitor(visit);
+                           session.Files.walkPlayerNames(std::span(session.PlayerIndex).first(last), visitor);
                        });
 }
 
@@ -248,12 +271,18 @@ bool searchTeams(Session& session, std::string_view searchText, TeamResultList& 
     const UpperCaseWordMatcher words(splitSearchText(searchText));
     NameText nameText;
     return walkRecords(session.TeamCount, session.TeamIndex.size(), kTeamCodes, results, observer,
-                       [&](std::size_t i) -> std::optional<TeamResult> {
-                           TeamNames names = session.Files.readTeamNames(session.TeamIndex[i]);
-                           if (!words.matches(nameText.build(names.FullName, names.City))) return std::nullopt;
-                           return TeamResult{static_cast<std::int32_t>(i + 1), std::move(names.TeamName),
-                                             std::move(names.FullName), std::move(names.City),
-                                             std::move(names.Stadium)};
+                       [&](std::size_t last, auto& onRecord) {
+                           for (std::size_t i = 0; i < last; ++i) {
+                               const bool goOn = onRecord(i, [&]() -> std::optional<TeamResult> {
+                                   TeamNames names = session.Files.readTeamNames(session.TeamIndex[i]);
+                                   if (!words.matches(nameText.build(names.FullName, names.City)))
+                                       return std::nullopt;
+                                   return TeamResult{static_cast<std::int32_t>(i + 1), std::move(names.TeamName),
+                                                     std::move(names.FullName), std::move(names.City),
+                                                     std::move(names.Stadium)};
+                               });
+                               if (!goOn) break;
+                           }
                        });
 }
 

@@ -369,6 +369,21 @@ PlayerNameViews GameFiles::viewPlayerNames(const TRecordLocator& locator) {
     return names;
 }
 
+void GameFiles::walkPlayerNames(std::span<const TRecordLocator> locators, PlayerNameVisitor& visitor) {
+    for (std::size_t i = 0; i < locators.size(); ++i) {
+        // Checked for each record: a visitor may have closed the files.
+        if (!players_) throw RecordIoError("the player file is not open");
+        std::string_view first;
+        std::string_view surname;
+        if (players_->viewTwoTextsInWindow(locators[i].RecordStart, first, surname)) {
+            if (!visitor.visit(i, first, surname)) return;
+        } else {
+            const PlayerNameViews names = viewPlayerNames(locators[i]);
+            if (!visitor.visit(i, names.firstName(), names.surname())) return;
+        }
+    }
+}
+
 TeamNames GameFiles::readTeamNames(const TRecordLocator& locator) {
     if (!teams_) throw RecordIoError("the team file is not open");
     TeamNames names;

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -143,6 +144,16 @@ struct TeamNames {
     std::string Stadium;
 };
 
+// Receives the names of each player of a run (GameFiles::walkPlayerNames).
+class PlayerNameVisitor {
+public:
+    virtual ~PlayerNameVisitor() = default;
+    // The names of the run's player `i` (0-based within the run) as views
+    // valid during the call, each readable kNameViewSlack bytes past its
+    // end; false ends the run.
+    virtual bool visit(std::size_t i, std::string_view firstName, std::string_view surname) = 0;
+};
+
 class RecordFile;  // one open record file with its cursor and read window
 
 // The open player, team and name files of one slot. The player and team
@@ -176,6 +187,10 @@ public:
     // The player's texts without copying them out of the read window (see
     // PlayerNameViews). Throws RecordIoError as readPlayerNames does.
     [[nodiscard]] PlayerNameViews viewPlayerNames(const TRecordLocator& locator);
+    // The names of the players at `locators`, in that order, to `visitor`,
+    // each read as viewPlayerNames reads it: the walk of a search. Throws
+    // RecordIoError as viewPlayerNames does, ending the run.
+    void walkPlayerNames(std::span<const TRecordLocator> locators, PlayerNameVisitor& visitor);
 
     // Texts and data block of one record; false on any seek or read failure.
     [[nodiscard]] bool readPlayer(const TRecordLocator& locator, TPlayerRecord& record);
