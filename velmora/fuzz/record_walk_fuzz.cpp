@@ -17,6 +17,7 @@
 
 #include "fuzz_game.hpp"
 #include "model/search.hpp"
+#include "model/search_text.hpp"
 
 namespace {
 
@@ -109,6 +110,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const RecordIoError&) {
         // A record whose texts cannot be read ends a search; that is its outcome.
     }
+    // The search finds what the plain rule finds in the names read one by
+    // one, up to the first record whose names cannot be read.
+    std::vector<std::int32_t> plain;
+    const std::vector<std::string> words = splitSearchText("A E");
+    for (std::size_t i = 0; i < session.PlayerIndex.size(); ++i) {
+        PlayerNames names;
+        try {
+            names = session.Files.readPlayerNames(session.PlayerIndex[i]);
+        } catch (const RecordIoError&) {
+            break;
+        }
+        if (matchesWords(names.FirstName + " " + names.Surname, words)) plain.push_back(static_cast<std::int32_t>(i + 1));
+    }
+    std::vector<std::int32_t> searched;
+    for (const PlayerResult& found : players.entries()) searched.push_back(found.Number);
+    require(searched == plain, "a search finds what the plain rule finds");
     for (const PlayerResult& found : players.entries()) (void)playerListLine(found, 0);
     for (const TeamResult& found : teams.entries()) (void)teamListLine(found);
 
