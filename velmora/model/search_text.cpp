@@ -57,6 +57,8 @@ UpperCaseWordMatcher::UpperCaseWordMatcher(const std::vector<std::string>& words
         if (word.empty()) continue;
         Word w;
         w.Text = word;
+        w.First.fill(word[0]);
+        if (word.size() > 1) w.Second.fill(word[1]);
         for (std::size_t k = 0; k < word.size(); ++k) {
             if (word[k] == ' ') w.Spaces.push_back(k);
         }

@@ -3,6 +3,7 @@
 // each cut to 40 characters, trimmed of spaces and upper-cased (a-z only);
 // a name matches when any word occurs in its upper-cased text.
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,8 @@ public:
 
 private:
     struct Word {
+        alignas(16) std::array<char, 16> First{};  // the first letter sixteen times
+        alignas(16) std::array<char, 16> Second{}; // the second letter likewise (a word of two or more)
         std::string Text;
         std::vector<std::size_t> Spaces;  // where the word holds a space: where it may span the two texts
     };
@@ -103,18 +106,27 @@ template <bool kUpperCased>
 #if defined(__SSE2__)
     // Sixteen places from `at` on; the loads reach at most at + 16 <= n + 15.
     for (std::size_t at = 0; at < n; at += 16) {
-        __m128i here = matching::load16(text + at);      // the letter at each place
-        __m128i next = matching::load16(text + at + 1);  // the letter after it
-        if constexpr (!kUpperCased) {
-            here = matching::upperCased16(here);
-            next = matching::upperCased16(next);
+        __m128i here = matching::load16(text + at);  // the letter at each place
+        if constexpr (!kUpperCased) here = matching::upperCased16(here);
+        // The letter after each place: for a text of at most sixteen bytes
+        // the same bytes moved by one (a word of two letters or more starts
+        // at place 14 at the latest), else loaded again.
+        __m128i next;
+        if (n - at <= 16) {
+            next = _mm_srli_si128(here, 1);
+        } else {
+            next = matching::load16(text + at + 1);
+            if constexpr (!kUpperCased) next = matching::upperCased16(next);
         }
         for (const Word& word : words_) {
             const std::size_t m = word.Text.size();
             if (m > n || at > n - m) continue;
             const std::size_t room = n - m - at;  // the places from `at` on a word can start at: 0..room
-            auto places = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, _mm_set1_epi8(word.Text[0]))));
-            if (m > 1) places &= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, _mm_set1_epi8(word.Text[1]))));
+            const auto letter = [](const std::array<char, 16>& sixteen) {
+                return _mm_load_si128(reinterpret_cast<const __m128i*>(sixteen.data()));
+            };
+            auto places = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, letter(word.First))));
+            if (m > 1) places &= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, letter(word.Second))));
             if (room < 15) places &= (1u << (room + 1)) - 1;
             while (places != 0) {
                 const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places));
