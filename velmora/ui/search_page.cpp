@@ -77,6 +77,11 @@ std::optional<std::size_t> TResultListModel::entryAt(int row) const {
     return order_[static_cast<std::size_t>(row)];
 }
 
+QModelIndex TResultListModel::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || column != 0 || row < 0 || row >= static_cast<int>(order_.size())) return {};
+    return createIndex(row, column);
+}
+
 int TResultListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(order_.size());
 }
