@@ -88,6 +88,17 @@ std::string teamResultHint(const TeamResult& entry) { return "team " + std::to_s
 
 namespace {
 
+// Upper-cases the letters a-z among eight bytes at once (defined with the
+// search's name texts below).
+constexpr std::uint64_t upperCaseWord(std::uint64_t x);
+
+// Eight bytes from `from` on as one number, the first in the top byte.
+std::uint64_t bigEndianWord(const char* from) {
+    std::uint64_t value = 0;
+    for (std::size_t k = 0; k < sizeof value; ++k) value = (value << 8) | static_cast<unsigned char>(from[k]);
+    return value;
+}
+
 // The order of sortedListOrder. `lineInto(i, text)` appends the line of
 // entry i to `text`: every line is made once, into one text that holds them
 // all, upper-cased, one after another, so that no line is kept on its own.
@@ -101,29 +112,35 @@ std::vector<std::uint32_t> sortedOrder(std::size_t count, LineInto lineInto) {
     // order where the lines are equal.
     constexpr std::size_t kKey = 8;
     std::string lines;
-    lines.reserve(count * 24);  // room for most names in any format
+    lines.reserve(count * 24 + 2 * kKey);  // room for most names in any format
     std::vector<std::size_t> starts(count + 1);
     std::vector<std::uint64_t> prefixes(count);
     std::vector<std::uint64_t> nextKeys(count);
-    // The eight letters of a line from `from` on, the first in the top byte.
-    const auto key = [&lines](std::size_t from, std::size_t end) {
-        std::uint64_t value = 0;
-        for (std::size_t k = from; k < from + kKey; ++k)
-            value = (value << 8) | (k < end ? static_cast<unsigned char>(lines[k]) : 0u);
-        return value;
-    };
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t start = lines.size();
-        starts[i] = start;
+        starts[i] = lines.size();
         lineInto(i, lines);
-        for (std::size_t k = start; k < lines.size(); ++k) {
-            const auto c = static_cast<unsigned char>(lines[k]);
-            if (c - unsigned{'a'} <= unsigned{'z' - 'a'}) lines[k] = static_cast<char>(c - ('a' - 'A'));
-        }
-        prefixes[i] = key(start, lines.size());
-        nextKeys[i] = key(start + kKey, lines.size());
     }
     starts[count] = lines.size();
+    // Room to read two keys from the end of the last line; then all lines
+    // upper-cased eight bytes at a time (the words end in that room).
+    lines.append(2 * kKey, '\0');
+    for (std::size_t k = 0; k + sizeof(std::uint64_t) <= lines.size(); k += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, lines.data() + k, sizeof word);
+        word = upperCaseWord(word);
+        std::memcpy(lines.data() + k, &word, sizeof word);
+    }
+    // The eight letters of a line from `from` on, the first in the top
+    // byte, zero past `end`.
+    const auto key = [&lines](std::size_t from, std::size_t end) -> std::uint64_t {
+        if (from >= end) return 0;
+        const std::uint64_t word = bigEndianWord(lines.data() + from);
+        return end - from >= kKey ? word : word & ~(~std::uint64_t{0} >> (8 * (end - from)));
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        prefixes[i] = key(starts[i], starts[i + 1]);
+        nextKeys[i] = key(starts[i] + kKey, starts[i + 1]);
+    }
     std::vector<std::uint32_t> order(count);
     for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
     std::vector<std::uint32_t> sorted(count);
