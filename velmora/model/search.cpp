@@ -106,77 +106,99 @@ std::string teamResultHint(const TeamResult& entry) { return "team " + std::to_s
 
 namespace {
 
-// The order of sortedListOrder. `lineInto(i, line)` appends the line of
-// entry i to `line`, so that one text serves every line and no line is kept:
-// the few that the sort keys cannot order are made again.
+// Upper-cases the letters a-z among eight bytes at once; bytes from 0x80
+// up are left alone.
+constexpr std::uint64_t upperCaseWord(std::uint64_t x) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    const std::uint64_t low7 = x & (0x7F * ones);
+    const std::uint64_t atLeastA = low7 + (0x80 - 'a') * ones;  // top bit set where >= 'a'
+    const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * ones;  // top bit set where > 'z'
+    const std::uint64_t lower = atLeastA & ~aboveZ & ~x & (0x80 * ones);
+    return x ^ (lower >> 2);  // 0x80 >> 2 is the case bit 0x20
+}
+static_assert(upperCaseWord(0x7B7A61605A41E9FFULL) == 0x7B5A41605A41E9FFULL);
+
+// Eight bytes from `from` on as one number, the first in the top byte.
+std::uint64_t bigEndianWord(const char* from) {
+    std::uint64_t value = 0;
+    for (std::size_t k = 0; k < sizeof value; ++k) value = (value << 8) | static_cast<unsigned char>(from[k]);
+    return value;
+}
+
+// The order of sortedListOrder. `lineInto(i, text)` appends the line of
+// entry i to `text`: every line is made once, into one text that holds them
+// all, upper-cased, one after another, so that no line is kept on its own.
 template <typename LineInto>
 std::vector<std::uint32_t> sortedOrder(std::size_t count, LineInto lineInto) {
-    // The first eight letters of each line (upper-cased, zero after its
-    // end) order the entries by a byte-wise radix sort, which keeps equal
-    // prefixes in search order; entries that share a prefix, few as a rule,
-    // are then ordered by their next eight letters and their whole lines.
-    constexpr std::size_t kPrefix = 8;
+    // The first eight letters of each line and the eight after them (zero
+    // after its end), each as one number, are the keys: the first orders
+    // the entries by a byte-wise radix sort, which keeps equal keys in search
+    // order; entries that share it are then ordered by the second key, and
+    // by the rest of their lines where that is equal too, and by search
+    // order where the lines are equal.
+    constexpr std::size_t kKey = 8;
+    std::string lines;
+    lines.reserve(count * 24 + 2 * kKey);  // room for most names in any format
+    std::vector<std::size_t> starts(count + 1);
     std::vector<std::uint64_t> prefixes(count);
-    std::vector<std::uint64_t> nextLetters(count);  // the eight letters after the prefix
-    std::vector<std::size_t> lengths(count);
-    // Eight letters of a line from `from` on, upper-cased a-z.
-    const auto letters = [](const std::string& line, std::size_t from) {
-        std::uint64_t value = 0;
-        for (std::size_t k = from; k < from + kPrefix; ++k) {
-            unsigned c = k < line.size() ? static_cast<unsigned char>(line[k]) : 0u;
-            if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-            value = (value << 8) | c;
-        }
-        return value;
-    };
-    std::string line;
+    std::vector<std::uint64_t> nextKeys(count);
     for (std::size_t i = 0; i < count; ++i) {
-        line.clear();
-        lineInto(i, line);
-        prefixes[i] = letters(line, 0);
-        nextLetters[i] = letters(line, kPrefix);
-        lengths[i] = line.size();
+        starts[i] = lines.size();
+        lineInto(i, lines);
     }
-    // The whole upper-cased lines, made only for entries whose sixteen
-    // letters and lengths do not tell them apart.
-    std::vector<std::string> wholeLines;
-    const auto wholeLine = [&](std::uint32_t e) -> const std::string& {
-        std::string& whole = wholeLines[e];
-        if (whole.empty()) {
-            lineInto(e, whole);
-            upperCaseAsciiInPlace(whole);
-        }
-        return whole;
+    starts[count] = lines.size();
+    // Room to read two keys from the end of the last line; then all lines
+    // upper-cased eight bytes at a time (the words end in that room).
+    lines.append(2 * kKey, '\0');
+    for (std::size_t k = 0; k + sizeof(std::uint64_t) <= lines.size(); k += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, lines.data() + k, sizeof word);
+        word = upperCaseWord(word);
+        std::memcpy(lines.data() + k, &word, sizeof word);
+    }
+    // The eight letters of a line from `from` on, the first in the top
+    // byte, zero past `end`.
+    const auto key = [&lines](std::size_t from, std::size_t end) -> std::uint64_t {
+        if (from >= end) return 0;
+        const std::uint64_t word = bigEndianWord(lines.data() + from);
+        return end - from >= kKey ? word : word & ~(~std::uint64_t{0} >> (8 * (end - from)));
     };
+    for (std::size_t i = 0; i < count; ++i) {
+        prefixes[i] = key(starts[i], starts[i + 1]);
+        nextKeys[i] = key(starts[i] + kKey, starts[i + 1]);
+    }
     std::vector<std::uint32_t> order(count);
     for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
     std::vector<std::uint32_t> sorted(count);
     // How many prefixes hold each byte at each place, counted in one run.
-    std::array<std::array<std::size_t, 257>, kPrefix> places{};
+    std::array<std::array<std::size_t, 257>, kKey> places{};
     for (const std::uint64_t prefix : prefixes)
-        for (std::size_t k = 0; k < kPrefix; ++k) ++places[k][((prefix >> (8 * k)) & 0xFF) + 1];
-    for (std::size_t k = 0; k < kPrefix; ++k) {
-        std::array<std::size_t, 257>& starts = places[k];
+        for (std::size_t k = 0; k < kKey; ++k) ++places[k][((prefix >> (8 * k)) & 0xFF) + 1];
+    for (std::size_t k = 0; k < kKey; ++k) {
+        std::array<std::size_t, 257>& firsts = places[k];
         // A byte that all entries share leaves the order as it is.
-        if (std::find(starts.begin(), starts.end(), count) != starts.end()) continue;
-        for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+        if (std::find(firsts.begin(), firsts.end(), count) != firsts.end()) continue;
+        for (std::size_t b = 1; b < firsts.size(); ++b) firsts[b] += firsts[b - 1];
         const std::size_t shift = 8 * k;
-        for (const std::uint32_t e : order) sorted[starts[(prefixes[e] >> shift) & 0xFF]++] = e;
+        for (const std::uint32_t e : order) sorted[firsts[(prefixes[e] >> shift) & 0xFF]++] = e;
         order.swap(sorted);
     }
+    // What follows the two keys of an entry's line.
+    const auto rest = [&](std::uint32_t e) {
+        const std::size_t from = std::min(starts[e] + 2 * kKey, starts[e + 1]);
+        return std::string_view(lines).substr(from, starts[e + 1] - from);
+    };
+    const auto before = [&](std::uint32_t a, std::uint32_t b) {
+        if (nextKeys[a] != nextKeys[b]) return nextKeys[a] < nextKeys[b];
+        const int byRest = rest(a).compare(rest(b));
+        return byRest != 0 ? byRest < 0 : a < b;
+    };
     for (std::size_t from = 0; from < count;) {
         std::size_t to = from + 1;
         while (to < count && prefixes[order[to]] == prefixes[order[from]]) ++to;
         if (to - from > 1)
-            std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(from),
-                             order.begin() + static_cast<std::ptrdiff_t>(to), [&](std::uint32_t a, std::uint32_t b) {
-                                 if (nextLetters[a] != nextLetters[b]) return nextLetters[a] < nextLetters[b];
-                                 // Sixteen equal letters: a line that ends there comes first.
-                                 if (lengths[a] <= 2 * kPrefix || lengths[b] <= 2 * kPrefix)
-                                     return lengths[a] < lengths[b];
-                                 if (wholeLines.empty()) wholeLines.resize(count);
-                                 return wholeLine(a) < wholeLine(b);
-                             });
+            std::sort(order.begin() + static_cast<std::ptrdiff_t>(from), order.begin() + static_cast<std::ptrdiff_t>(to),
+                      before);
         from = to;
     }
     return order;

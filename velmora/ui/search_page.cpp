@@ -3,21 +3,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainter>
 #include <QProgressBar>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QStyledItemDelegate>
 
 #include "controls/extended_button.hpp"
 #include "model/message_text.hpp"
 #include "ui/framed_bar.hpp"
 #include "ui/page_controls.hpp"
+#include "ui/result_line_delegate.hpp"
 
 namespace velmora {
 
@@ -79,6 +77,11 @@ std::optional<std::size_t> TResultListModel::entryAt(int row) const {
     return order_[static_cast<std::size_t>(row)];
 }
 
+QModelIndex TResultListModel::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || column != 0 || row < 0 || row >= static_cast<int>(order_.size())) return {};
+    return createIndex(row, column);
+}
+
 int TResultListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(order_.size());
 }
@@ -94,31 +97,6 @@ QVariant TResultListModel::data(const QModelIndex& index, int role) const {
     }
     return {};
 }
-
-// The rows of a result list: the line as usual, and beside it, dimmed and
-// against the right edge, what tells it apart from lines of the same name.
-class ResultLineDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        const QString hint = index.data(Qt::ToolTipRole).toString();
-        if (hint.isEmpty()) return;
-        const QFontMetrics metrics(option.font);
-        const QRect area = option.rect.adjusted(4, 0, -4, 0);
-        const int lineEnd = metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 16;
-        const int room = area.width() - lineEnd;
-        if (room < metrics.horizontalAdvance(QStringLiteral("..."))) return;
-        const bool selected = (option.state & QStyle::State_Selected) != 0;
-        QColor dimmed = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-        dimmed.setAlphaF(0.55f);
-        painter->save();
-        painter->setPen(dimmed);
-        painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, metrics.elidedText(hint, Qt::ElideRight, room));
-        painter->restore();
-    }
-};
 
 // ---------------------------------------------------------------------------
 // The search's side of the page: the bar, and the warning of an entry that

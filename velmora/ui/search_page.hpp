@@ -48,6 +48,9 @@ public:
     // The result-list index of a row.
     [[nodiscard]] std::optional<std::size_t> entryAt(int row) const;
 
+    // The view asks for the index of every row whenever it lays the list
+    // out: made here without the general checks of a list model.
+    [[nodiscard]] QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
     [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 

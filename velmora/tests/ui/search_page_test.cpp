@@ -1,7 +1,8 @@
 // The search page on the offscreen platform over a demo slot: player and
 // team searches against the core's own search, appending and clearing,
 // "Not Found", the remembered text, the filter, Select and Cancel to the
-// right editor, and a search whose file turns unreadable part way.
+// right editor, a search whose file turns unreadable part way, and the
+// drawing of the result lines.
 
 #include "ui/search_page.hpp"
 
@@ -9,9 +10,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QProgressBar>
+#include <QProxyStyle>
+#include <QStandardItemModel>
+#include <QStyleFactory>
 #include <QTest>
 
 #include <algorithm>
@@ -26,6 +32,8 @@
 #include "model/player_model.hpp"
 #include "records/record_files.hpp"
 #include "records/text_encoding.hpp"
+#include "ui/result_line_delegate.hpp"
+#include "ui/window_look.hpp"
 
 namespace velmora {
 namespace {
@@ -210,6 +218,126 @@ TEST_F(SearchPageTest, AFileThatTurnsUnreadableStopsTheSearchKeepingWhatWasFound
     EXPECT_FALSE(page().pbSearchProgress->isVisible());
     EXPECT_TRUE(page().bnSearchCancel->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+
+// A result row as the style's own item drawing draws its line, with the
+// hint beside it: dimmed, against the right edge, cut with "..." where it
+// does not fit and left out where not even "..." fits.
+class StyleDrawnRow final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QString hint = index.data(Qt::ToolTipRole).toString();
+        if (hint.isEmpty()) return;
+        const QFontMetrics metrics(option.font);
+        const QRect area = option.rect.adjusted(4, 0, -4, 0);
+        const int room = area.width() - metrics.horizontalAdvance(index.data().toString()) - 16;
+        if (room < metrics.horizontalAdvance(QStringLiteral("..."))) return;
+        QColor dimmed =
+            option.palette.color((option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text);
+        dimmed.setAlphaF(0.55f);
+        painter->setPen(dimmed);
+        painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, metrics.elidedText(hint, Qt::ElideRight, room));
+    }
+};
+
+// A list view that hands out the option it paints its items with.
+class ItemView final : public QListView {
+public:
+    QStyleOptionViewItem itemOption() const {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        return option;
+    }
+};
+
+QImage drawnRow(const QStyledItemDelegate& delegate, const QStyleOptionViewItem& option, const QModelIndex& index) {
+    QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(250, 250, 240));
+    QPainter painter(&image);
+    painter.setFont(option.font);  // as a view's painter starts
+    delegate.paint(&painter, option, index);
+    return image;
+}
+
+// The rows draw the very pixels of the style's item and the hint, at every
+// width from one where nothing fits to one where all does, in every state
+// of a row, in the window's font and the system's, under each style whose
+// item drawing the rows draw themselves and one they leave to the style.
+TEST(ResultLineDelegateTest, RowsDrawWhatTheStyleDrawsForTheLineAndTheHintBesideIt) {
+    struct Row {
+        const char* Line;
+        const char* Hint;
+    };
+    const Row rows[] = {
+        {"Ulf Jensen", "player 1234, Ashborough Utd"},
+        {"\xC3\x89mile \xC3\x96lund-Zola", "player 7, Unknown"},
+        {"Mario Elgersen  ", "team 12"},
+        {"Wolfeschlegelsteinhausenbergerdorff, Hubert Blaine", "player 40000, Ashborough Utd"},
+        {"Ann Lee", ""},
+        {"", "player 3, Unknown"},
+        {"Two\nlines", "player 5, Unknown"},
+        {"Bo Ek", "player 9, Ash & Hove "},
+        {"Al Sim", "player 10,\tTabbed"},
+    };
+    QStandardItemModel model;
+    for (const Row& row : rows) {
+        auto* item = new QStandardItem(QString::fromUtf8(row.Line));
+        item->setToolTip(QString::fromUtf8(row.Hint));
+        model.appendRow(item);
+    }
+    // Where the hint is cut or left out depends on the widths of the texts
+    // alone: two states are drawn at every width, the others at a few.
+    struct State {
+        const char* Name;
+        QStyle::State Flags;
+        bool EveryWidth;
+    };
+    const QStyle::State shown = QStyle::State_Enabled | QStyle::State_Active;
+    const State states[] = {
+        {"plain", shown, true},
+        {"selected and current, the list focused", shown | QStyle::State_Selected | QStyle::State_HasFocus, true},
+        {"selected", shown | QStyle::State_Selected, false},
+        {"current, the list focused", shown | QStyle::State_HasFocus, false},
+        {"selected, the window inactive", QStyle::State_Enabled | QStyle::State_Selected, false},
+        {"the list disabled", QStyle::State_None, false},
+    };
+    const ResultLineDelegate rowDrawing;
+    const StyleDrawnRow styleDrawing;
+    std::vector<std::pair<std::string, std::unique_ptr<QStyle>>> styles;
+    styles.emplace_back("Fusion", QStyleFactory::create(QStringLiteral("Fusion")));
+    styles.emplace_back("Windows", QStyleFactory::create(QStringLiteral("Windows")));
+    styles.emplace_back("Fusion behind a proxy", std::make_unique<QProxyStyle>(QStyleFactory::create(QStringLiteral("Fusion"))));
+    for (const auto& [styleName, style] : styles) {
+        ASSERT_NE(style, nullptr) << styleName;
+        for (const QFont& font : {QApplication::font(), designFont(kDesignFontPixels)}) {
+            ItemView view;
+            view.setStyle(style.get());
+            view.setFont(font);
+            view.setModel(&model);
+            const int height = styleDrawing.sizeHint(view.itemOption(), model.index(0, 0)).height();
+            int mismatches = 0;
+            for (int r = 0; r < model.rowCount(); ++r) {
+                for (const State& state : states) {
+                    for (int width = 40; width <= 300 && mismatches < 5; width += state.EveryWidth ? 1 : 65) {
+                        view.setEnabled(state.Flags != QStyle::State_None);
+                        QStyleOptionViewItem option = view.itemOption();
+                        option.state = state.Flags;
+                        option.palette.setCurrentColorGroup(view.isEnabled() ? QPalette::Normal : QPalette::Disabled);
+                        option.rect = QRect(0, 0, width, height);
+                        const QModelIndex index = model.index(r, 0);
+                        if (drawnRow(rowDrawing, option, index) != drawnRow(styleDrawing, option, index)) {
+                            ADD_FAILURE() << styleName << ", " << font.family().toStdString() << ": row " << r
+                                          << ", " << state.Name << ", " << width << " wide";
+                            ++mismatches;
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
