@@ -11,9 +11,8 @@ void FramedBar::start(std::int64_t range) {
     low_ = 0;
     high_ = range_ > 0 ? (range_ + 99) / 100 : 0;
     bar_->setValue(0);
-    bar_->show();
-    // Painted once a frame has passed: an operation quicker than that is
-    // drawn by the event loop when it ends.
+    // Shown and painted once a frame has passed: an operation quicker than
+    // that never shows it, and leaves nothing behind it to paint again.
     painted_ = false;
     lastPaint_ = Clock::now();
 }
@@ -29,8 +28,8 @@ void FramedBar::moveToStep(std::int64_t position) {
 }
 
 void FramedBar::finish() {
-    bar_->hide();
     if (!painted_) return;
+    bar_->hide();
     if (QWidget* parent = bar_->parentWidget()) parent->repaint(bar_->geometry());
 }
 
@@ -39,6 +38,7 @@ void FramedBar::paint(int step) {
     // painted once, here.
     bar_->setUpdatesEnabled(false);
     bar_->setValue(step);
+    bar_->show();
     bar_->setUpdatesEnabled(true);
     bar_->repaint();
     step_ = step;
