@@ -229,16 +229,6 @@ std::vector<std::uint32_t> filteredListOrder(const std::vector<std::uint32_t>& o
 
 namespace {
 
-// a-z to A-Z, every other byte as it is.
-constexpr std::array<char, 256> kUpperCase = [] {
-    std::array<char, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-        const int upper = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
-        table[static_cast<std::size_t>(c)] = static_cast<char>(static_cast<unsigned char>(upper));
-    }
-    return table;
-}();
-
 // A name text: two texts of at most 40 characters and the space between,
 // built in place so that a search allocates nothing per record.
 class NameText {
@@ -248,9 +238,9 @@ public:
         first = first.substr(0, kShortStringMax);
         second = second.substr(0, kShortStringMax);
         char* to = text_.data();
-        for (const char c : first) *to++ = kUpperCase[static_cast<unsigned char>(c)];
+        for (const char c : first) *to++ = matching::upperCaseChar(c);
         *to++ = ' ';
-        for (const char c : second) *to++ = kUpperCase[static_cast<unsigned char>(c)];
+        for (const char c : second) *to++ = matching::upperCaseChar(c);
         return {text_.data(), static_cast<std::size_t>(to - text_.data())};
     }
 

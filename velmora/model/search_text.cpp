@@ -20,9 +20,7 @@ std::string upperCaseAscii(std::string_view text) {
 }
 
 void upperCaseAsciiInPlace(std::string& text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : text) c = matching::upperCaseChar(c);
 }
 
 std::vector<std::string> splitSearchText(std::string_view text) {
